@@ -1,0 +1,20 @@
+#pragma once
+// A deployment secret as it is stored in the binary: its bytes combined with a one-byte mask.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace deployment {
+
+struct StoredSecret {
+  const std::uint8_t* bytes;
+  std::size_t size;
+  std::uint8_t mask;
+};
+
+namespace generated {
+bool IsDevelopmentSet();
+StoredSecret SignDataKey();
+}  // namespace generated
+
+}  // namespace deployment

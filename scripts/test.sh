@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the project twice and runs every test:
+#   build/sanitize: the headless libraries, their tests and the fuzz targets, built with clang,
+#                   AddressSanitizer and UndefinedBehaviorSanitizer; each fuzz target runs for
+#                   ORB_FUZZ_SECONDS (default 30) on its seed corpus;
+#   build/main:     everything, built normally, with the GUI, OpenGL and peer tests.
+# Exits non-zero when any build or test fails. The last lines are CTest's summary.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/install-deps.sh || exit 1
+
+jobs=$(nproc)
+fuzz_seconds=${ORB_FUZZ_SECONDS:-30}
+status=0
+
+configure_and_build() {  # <dir> <cmake args...>
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 ||
+    { cat "$dir.configure.log"; return 1; }
+  cmake --build "$dir" -j "$jobs" >"$dir.build.log" 2>&1 ||
+    { grep -vE '^\[[0-9]+/[0-9]+\] ' "$dir.build.log" | tail -n 200; return 1; }
+}
+
+mkdir -p build
+echo "== sanitizer build (headless libraries, tests, fuzz targets)"
+if CC=clang CXX=clang++ configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DORB_BUILD_GUI=OFF -DORB_SANITIZE=ON -DORB_FUZZ=ON -DORB_BENCH=OFF -DORB_WERROR=ON \
+    -DORB_FUZZ_SECONDS="$fuzz_seconds"; then
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build/sanitize -j "$jobs" --output-on-failure || status=1
+else
+  echo "sanitizer build failed"
+  status=1
+fi
+
+echo "== main build (everything)"
+if configure_and_build build/main -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORB_WERROR=ON; then
+  ctest --test-dir build/main -j "$jobs" --output-on-failure || status=1
+else
+  echo "main build failed"
+  status=1
+fi
+
+exit $status

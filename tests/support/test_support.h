@@ -1,0 +1,35 @@
+#pragma once
+// Small helpers shared by the tests: scratch folders, file I/O and running outside programs.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh folder under the build's fixture folder, removed when the object goes.
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& name);
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::vector<std::uint8_t> ReadFile(const std::filesystem::path& file);
+void WriteFile(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
+void WriteText(const std::filesystem::path& file, const std::string& text);
+
+// Runs a shell command; returns its exit status, with its standard output in `output`.
+int RunCommand(const std::string& command, std::string* output = nullptr);
+
+// Quotes one argument for the shell.
+std::string ShellQuote(const std::string& argument);
+
+}  // namespace testsupport
