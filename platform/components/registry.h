@@ -41,7 +41,8 @@ HRESULT CreateInstance(const Guid& clsid, ComPtr<Interface>& out) {
   std::shared_ptr<IComponent> object;
   void* iface = nullptr;
   HRESULT hr = CreateInstance(clsid, Interface::kIid, object, iface);
-  out = FAILED(hr) ? ComPtr<Interface>() : ComPtr<Interface>(std::move(object), static_cast<Interface*>(iface));
+  out = FAILED(hr) ? ComPtr<Interface>()
+                   : ComPtr<Interface>(std::move(object), static_cast<Interface*>(iface));
   return hr;
 }
 

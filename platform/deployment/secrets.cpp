@@ -7,7 +7,9 @@
 
 namespace deployment {
 
-bool IsDevelopmentSet() { return generated::IsDevelopmentSet(); }
+bool IsDevelopmentSet() {
+  return generated::IsDevelopmentSet();
+}
 
 }  // namespace deployment
 

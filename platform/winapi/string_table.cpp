@@ -25,10 +25,17 @@ bool unescape(std::string_view in, std::string& out) {
     }
     if (++i == in.size()) return false;
     switch (in[i]) {
-      case 'n': out.push_back('\n'); break;
-      case 't': out.push_back('\t'); break;
-      case '\\': out.push_back('\\'); break;
-      default: return false;
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
+      case '\\':
+        out.push_back('\\');
+        break;
+      default:
+        return false;
     }
   }
   return true;
@@ -91,11 +98,17 @@ Language LanguageFromLocale() {
   return Language::English;
 }
 
-void SetLanguage(Language language) { g_language = language; }
+void SetLanguage(Language language) {
+  g_language = language;
+}
 
-Language CurrentLanguage() { return g_language; }
+Language CurrentLanguage() {
+  return g_language;
+}
 
-std::string LoadString(std::uint32_t id) { return LoadString(id, g_language); }
+std::string LoadString(std::uint32_t id) {
+  return LoadString(id, g_language);
+}
 
 std::string LoadString(std::uint32_t id, Language language) {
   auto table = currentTable();

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/winapi/guid.h"
+
+#include <gtest/gtest.h>
 
 TEST(Guid, RoundTripsTheRegistryForm) {
   constexpr Guid g = Guid::FromString("{308293d8-52B0-49B3-9191-0DE86E87E71F}");
@@ -10,8 +10,9 @@ TEST(Guid, RoundTripsTheRegistryForm) {
 }
 
 TEST(Guid, RejectsMalformedText) {
-  for (const char* text : {"", "{308293D8-52B0-49B3-9191-0DE86E87E71F", "{308293D8052B0-49B3-9191-0DE86E87E71F}",
-                           "{308293D8-52B0-49B3-9191-0DE86E87E71G}"}) {
+  for (const char* text :
+       {"", "{308293D8-52B0-49B3-9191-0DE86E87E71F", "{308293D8052B0-49B3-9191-0DE86E87E71F}",
+        "{308293D8-52B0-49B3-9191-0DE86E87E71G}"}) {
     EXPECT_THROW(Guid::FromString(text), std::invalid_argument) << text;
   }
 }

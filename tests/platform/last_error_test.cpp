@@ -1,8 +1,8 @@
+#include "platform/winapi/last_error.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
-
-#include "platform/winapi/last_error.h"
 
 TEST(LastError, IsKeptPerThread) {
   SetLastError(ERROR_READ_FAULT);

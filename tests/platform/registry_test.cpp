@@ -1,8 +1,9 @@
+#include "platform/components/registry.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/components/grennix/grennix.h"
 #include "platform/components/known_components.h"
-#include "platform/components/registry.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -1,8 +1,8 @@
+#include "platform/winapi/string_table.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
-#include "platform/winapi/string_table.h"
 
 namespace {
 
@@ -26,11 +26,9 @@ TEST(StringTable, RejectsMalformedLines) {
     const char* text;
     int line;
   } cases[] = {
-      {"12\tonly english\n", 1},
-      {"x1\ta\tb\n", 1},
-      {"1\ta\tb\n1\tc\td\n", 2},  // duplicate id
-      {"1\ta\\q\tb\n", 1},        // unknown escape
-      {"1\ta\tb\tc\n", 1},        // extra column
+      {"12\tonly english\n", 1}, {"x1\ta\tb\n", 1}, {"1\ta\tb\n1\tc\td\n", 2},  // duplicate id
+      {"1\ta\\q\tb\n", 1},                                                      // unknown escape
+      {"1\ta\tb\tc\n", 1},                                                      // extra column
       {"\ta\tb\n", 1},
   };
   for (const auto& c : cases) {
@@ -66,8 +64,8 @@ TEST(StringTable, LanguageFollowsTheLocaleVariables) {
       {nullptr, nullptr, nullptr, Language::English},
   };
   for (const auto& c : cases) {
-    for (auto [name, value] : {std::pair{"LC_ALL", c.lcAll}, {"LC_MESSAGES", c.lcMessages},
-                               {"LANG", c.lang}}) {
+    for (auto [name, value] :
+         {std::pair{"LC_ALL", c.lcAll}, {"LC_MESSAGES", c.lcMessages}, {"LANG", c.lang}}) {
       if (value) {
         setenv(name, value, 1);
       } else {

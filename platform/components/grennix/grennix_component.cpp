@@ -1,9 +1,9 @@
 // The TIFF signing component as a shared library of the components folder.
 
+#include <new>
+
 #include "platform/components/grennix/grennix.h"
 #include "platform/components/known_components.h"
-
-#include <new>
 
 namespace components {
 namespace {

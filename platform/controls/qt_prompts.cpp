@@ -1,0 +1,140 @@
+#include "platform/controls/qt_prompts.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <algorithm>
+
+namespace {
+
+QString qs(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QMessageBox::StandardButton standardButton(int id) {
+  switch (id) {
+    case IDOK:
+      return QMessageBox::Ok;
+    case IDCANCEL:
+      return QMessageBox::Cancel;
+    case IDABORT:
+      return QMessageBox::Abort;
+    case IDRETRY:
+      return QMessageBox::Retry;
+    case IDIGNORE:
+      return QMessageBox::Ignore;
+    case IDYES:
+      return QMessageBox::Yes;
+    case IDNO:
+      return QMessageBox::No;
+    default:
+      return QMessageBox::NoButton;
+  }
+}
+
+QMessageBox::Icon icon(unsigned type) {
+  switch (type & MB_ICONMASK) {
+    case MB_ICONERROR:
+      return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+      return QMessageBox::Question;
+    case MB_ICONWARNING:
+      return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
+  }
+}
+
+QStringList filters(const FileDialogRequest& request) {
+  QStringList list;
+  for (const auto& f : request.filters) list << QtPrompts::QtFilter(f);
+  return list;
+}
+
+std::string withDefaultExtension(QString path, const FileDialogRequest& request) {
+  if (!request.defaultExtension.empty() && QFileInfo(path).suffix().isEmpty()) {
+    path += "." + qs(request.defaultExtension);
+  }
+  return path.toStdString();
+}
+
+}  // namespace
+
+QString QtPrompts::QtFilter(const FileFilter& filter) {
+  QString patterns = qs(filter.patterns);
+  patterns.replace(';', ' ');
+  if (patterns.trimmed() == "*.*") patterns = "*";
+  return qs(filter.label) + " (" + patterns + ")";
+}
+
+QWidget* QtPrompts::parent() const {
+  return owner_ ? owner_.data() : QApplication::activeWindow();
+}
+
+int QtPrompts::ShowMessage(std::string_view text, std::string_view caption, unsigned type) {
+  QMessageBox box(icon(type), qs(caption), qs(text), QMessageBox::NoButton, parent());
+  const std::vector<int> buttons = MessageBoxButtons(type);
+  for (int id : buttons) box.addButton(standardButton(id));
+  box.setDefaultButton(standardButton(MessageBoxDefaultButton(type)));
+  // Closing the box answers Cancel where there is one, else the default button.
+  bool hasCancel = std::find(buttons.begin(), buttons.end(), IDCANCEL) != buttons.end();
+  box.setEscapeButton(standardButton(hasCancel ? IDCANCEL : MessageBoxDefaultButton(type)));
+  box.exec();
+  QAbstractButton* clicked = box.clickedButton();
+  for (int id : buttons) {
+    if (clicked == box.button(standardButton(id))) return id;
+  }
+  return hasCancel ? IDCANCEL : MessageBoxDefaultButton(type);
+}
+
+std::optional<std::string> QtPrompts::ChooseOpenFile(const FileDialogRequest& request) {
+  QFileDialog dialog(parent(), qs(request.title), qs(request.initialDirectory));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  QStringList list = filters(request);
+  dialog.setNameFilters(list);
+  if (request.filterIndex >= 0 && request.filterIndex < list.size()) {
+    dialog.selectNameFilter(list[request.filterIndex]);
+  }
+  if (!request.initialFileName.empty()) dialog.selectFile(qs(request.initialFileName));
+  if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(qs(request.defaultExtension));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front().toStdString();
+}
+
+std::optional<std::string> QtPrompts::ChooseSaveFile(const FileDialogRequest& request) {
+  QFileDialog dialog(parent(), qs(request.title), qs(request.initialDirectory));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  QStringList list = filters(request);
+  dialog.setNameFilters(list);
+  if (request.filterIndex >= 0 && request.filterIndex < list.size()) {
+    dialog.selectNameFilter(list[request.filterIndex]);
+  }
+  if (!request.initialFileName.empty()) dialog.selectFile(qs(request.initialFileName));
+  if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(qs(request.defaultExtension));
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !(request.flags & OFN_OVERWRITEPROMPT));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return withDefaultExtension(dialog.selectedFiles().front(), request);
+}
+
+std::optional<std::string> QtPrompts::ChooseFolder(const FolderDialogRequest& request) {
+  QString folder =
+      QFileDialog::getExistingDirectory(parent(), qs(request.title), qs(request.initialFolder));
+  if (folder.isEmpty()) return std::nullopt;
+  return folder.toStdString();
+}
+
+std::optional<std::uint32_t> QtPrompts::ChooseColor(std::uint32_t initial) {
+  QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
+  QColor chosen = QColorDialog::getColor(start, parent());
+  if (!chosen.isValid()) return std::nullopt;
+  return static_cast<std::uint32_t>(chosen.red()) |
+         (static_cast<std::uint32_t>(chosen.green()) << 8) |
+         (static_cast<std::uint32_t>(chosen.blue()) << 16);
+}

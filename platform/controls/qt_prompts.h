@@ -1,0 +1,27 @@
+#pragma once
+// IPrompts over Qt's message boxes and standard dialogs.
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/winapi/prompts.h"
+
+class QtPrompts : public IPrompts {
+ public:
+  // `owner` parents the dialogs; without one they go to the active window.
+  explicit QtPrompts(QWidget* owner = nullptr) : owner_(owner) {}
+  void setOwner(QWidget* owner) { owner_ = owner; }
+
+  int ShowMessage(std::string_view text, std::string_view caption, unsigned type) override;
+  std::optional<std::string> ChooseOpenFile(const FileDialogRequest& request) override;
+  std::optional<std::string> ChooseSaveFile(const FileDialogRequest& request) override;
+  std::optional<std::string> ChooseFolder(const FolderDialogRequest& request) override;
+  std::optional<std::uint32_t> ChooseColor(std::uint32_t initial) override;
+
+  // "pdf Dateien (*.pdf)" + "*.pdf;*.PDF" -> "pdf Dateien (*.pdf) (*.pdf *.PDF)" as Qt wants it.
+  static QString QtFilter(const FileFilter& filter);
+
+ private:
+  QWidget* parent() const;
+  QPointer<QWidget> owner_;
+};
