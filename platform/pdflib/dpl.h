@@ -1,0 +1,113 @@
+#ifndef PLATFORM_PDFLIB_DPL_H
+#define PLATFORM_PDFLIB_DPL_H
+/*
+ * The C interface of the PDF library (libkvpdflib16.so), the stand-in for the outside PDF
+ * library DLL. Programs do not link against it: they load it by name at run time and resolve
+ * these functions by name (platform/pdflib/pdf_library_binding.h).
+ *
+ * Conventions
+ * - Every function takes the instance id from DPLCreateLibrary first. An unknown instance id,
+ *   an unknown document, an index out of range or a malformed document gives the failure
+ *   value: 0 for int results, 0.0 for double results, an empty text for text results. No
+ *   function throws, and none crashes on a hostile document.
+ * - Wide text is UTF-16 (char16_t, host byte order), zero-terminated. A text result points
+ *   into storage owned by the instance; it stays valid until the next call on the same
+ *   instance that returns text, or until the instance is released. Its length in
+ *   characters (the text may hold U+0000) is DPLStringResultLength.
+ * - Byte results (DPLSaveToString) work the same way, with DPLAnsiStringResultLength.
+ * - Byte arguments (`source`) are either a zero-terminated string or a buffer made with
+ *   DPLCreateBuffer: the library recognises its own buffers and then takes every byte added
+ *   to the buffer, zero bytes included.
+ * - Field indices count from 1. Coordinates are in points.
+ * - Instances are independent and may be used from different threads; calls on one instance
+ *   are serialised by the library.
+ * See docs/pdflib-interface.md for the full contract.
+ */
+
+#ifdef __cplusplus
+extern "C" {
+#else
+#include <uchar.h>
+#endif
+
+#if defined(__GNUC__)
+#define DPL_EXPORT __attribute__((visibility("default")))
+#else
+#define DPL_EXPORT
+#endif
+
+/* Field types returned by DPLGetFormFieldType. */
+#define DPL_FIELD_UNKNOWN 0
+#define DPL_FIELD_TEXT 1
+#define DPL_FIELD_PUSHBUTTON 2
+#define DPL_FIELD_CHECKBOX 3
+#define DPL_FIELD_RADIOBUTTON 4
+#define DPL_FIELD_CHOICE 5
+#define DPL_FIELD_SIGNATURE 6
+
+/* Coordinate origins for DPLSetOrigin. 0 is the default. */
+#define DPL_ORIGIN_BOTTOM_LEFT 0     /* x right, y up from the page's lower left corner */
+#define DPL_ORIGIN_TOP_LEFT 1        /* x right, y down from the page's upper left corner */
+#define DPL_ORIGIN_BOTTOM_LEFT_ALT 3 /* same as 0 */
+
+/* Edges for DPLGetFormFieldBound. */
+#define DPL_BOUND_LEFT 0
+#define DPL_BOUND_TOP 1
+#define DPL_BOUND_WIDTH 2
+#define DPL_BOUND_HEIGHT 3
+
+/* Instances. DPLCreateLibrary returns an id > 0, or 0 on failure. DPLReleaseLibrary frees
+ * the instance with its documents and buffers: 1 released, 0 unknown id. */
+DPL_EXPORT int DPLCreateLibrary(void);
+DPL_EXPORT int DPLReleaseLibrary(int instanceId);
+
+/* Documents. A load adds the document and selects it (1 = loaded and selected, 0 failed).
+ * DPLSelectedDocument gives the selected document's id (> 0), or 0 when there is none.
+ * DPLRemoveDocument: 1 removed, 0 unknown; removing the selected document selects the most
+ * recently loaded one still held, or none. */
+DPL_EXPORT int DPLLoadFromFile(int instanceId, const char16_t* fileName, const char16_t* password);
+DPL_EXPORT int DPLLoadFromString(int instanceId, const char* source, const char16_t* password);
+DPL_EXPORT int DPLSelectedDocument(int instanceId);
+DPL_EXPORT int DPLRemoveDocument(int instanceId, int documentId);
+
+/* Form fields of the selected document (terminal fields of the interactive form, numbered
+ * from 1 in the order of the form's field tree). Every call that names a field selects the
+ * page the field is placed on, so the page functions below then describe that page. */
+DPL_EXPORT int DPLFormFieldCount(int instanceId);
+DPL_EXPORT int DPLGetFormFieldType(int instanceId, int index);
+DPL_EXPORT int DPLGetFormFieldPage(int instanceId, int index); /* 1-based; 0 = not placed */
+DPL_EXPORT const char16_t* DPLGetFormFieldTitle(int instanceId, int index);
+DPL_EXPORT const char16_t* DPLGetFormFieldValue(int instanceId, int index);
+DPL_EXPORT const char16_t* DPLGetFormFieldCSData(int instanceId, int index);
+DPL_EXPORT int DPLStringResultLength(int instanceId);
+
+/* Geometry. DPLSetOrigin: 1 accepted, 0 unknown origin (the origin stays). */
+DPL_EXPORT int DPLSetOrigin(int instanceId, int origin);
+DPL_EXPORT int DPLPageRotation(int instanceId); /* 0, 90, 180 or 270 */
+DPL_EXPORT double DPLGetFormFieldBound(int instanceId, int index, int edge);
+DPL_EXPORT double DPLPageWidth(int instanceId);
+DPL_EXPORT double DPLPageHeight(int instanceId);
+
+/* Building pages. When no document is selected, these make a new document of one blank page
+ * and select it. Results: 1 done, 0 failed; DPLAddImageFromString returns the new image's id
+ * (> 0), which becomes the selected image. `options` must be 0. */
+DPL_EXPORT int DPLSetPageDimensions(int instanceId, double width, double height);
+DPL_EXPORT int DPLAddImageFromString(int instanceId, const char* source, int options);
+DPL_EXPORT int DPLDrawImage(int instanceId, double left, double top, double width, double height);
+
+/* The selected document as PDF bytes; length in DPLAnsiStringResultLength. */
+DPL_EXPORT const char* DPLSaveToString(int instanceId);
+DPL_EXPORT int DPLAnsiStringResultLength(int instanceId);
+
+/* Byte buffers for data that holds zero bytes. DPLCreateBuffer returns a buffer of `size`
+ * bytes capacity, empty, or a null pointer. DPLAddToBuffer appends `sourceLength` bytes
+ * (1 done, 0 when it would exceed the capacity or the buffer is unknown). */
+DPL_EXPORT char* DPLCreateBuffer(int instanceId, int size);
+DPL_EXPORT int DPLAddToBuffer(int instanceId, char* buffer, const char* source, int sourceLength);
+DPL_EXPORT int DPLReleaseBuffer(int instanceId, char* buffer);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* PLATFORM_PDFLIB_DPL_H */

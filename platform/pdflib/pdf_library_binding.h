@@ -1,0 +1,112 @@
+#pragma once
+// The run-time binding of the PDF library: loads libkvpdflib16.so by name from the program's
+// folder, resolves every DPL function by name and creates one library instance.
+//
+// A library file that cannot be loaded, or any function missing from it, sets `missing`;
+// callers treat such a binding as no binding at all. When DPLCreateLibrary resolved, its
+// result becomes `instanceId` (0 = none). The destructor calls DPLReleaseLibrary when the
+// instance id is above 0, then unloads the library.
+//
+// The function pointers keep the library's names, so calls read as they do against the
+// library itself: `binding.DPLFormFieldCount(binding.instanceId)`. The wrappers below do the
+// same calls and turn text results into owned strings.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pdflib/dpl.h"
+
+namespace pdflib {
+
+// The library's file name, looked up in LibraryDirectory().
+inline constexpr const char* kLibraryFileName = "libkvpdflib16.so";
+
+// The folder the binding loads the library from: the program's own folder unless a test set
+// another one. An empty path restores the default.
+void SetLibraryDirectory(std::filesystem::path directory);
+std::filesystem::path LibraryDirectory();
+
+class PdfLibraryBinding {
+ public:
+  // Loads LibraryDirectory() / kLibraryFileName.
+  PdfLibraryBinding();
+  // Loads the given library file.
+  explicit PdfLibraryBinding(const std::filesystem::path& libraryFile);
+  ~PdfLibraryBinding();
+  PdfLibraryBinding(const PdfLibraryBinding&) = delete;
+  PdfLibraryBinding& operator=(const PdfLibraryBinding&) = delete;
+
+  // True when every function resolved and an instance exists.
+  bool usable() const { return !missing && instanceId > 0; }
+
+  void* module = nullptr;
+  int instanceId = 0;
+  bool missing = false;
+
+  decltype(&::DPLCreateLibrary) DPLCreateLibrary = nullptr;
+  decltype(&::DPLReleaseLibrary) DPLReleaseLibrary = nullptr;
+  decltype(&::DPLLoadFromFile) DPLLoadFromFile = nullptr;
+  decltype(&::DPLLoadFromString) DPLLoadFromString = nullptr;
+  decltype(&::DPLSelectedDocument) DPLSelectedDocument = nullptr;
+  decltype(&::DPLRemoveDocument) DPLRemoveDocument = nullptr;
+  decltype(&::DPLFormFieldCount) DPLFormFieldCount = nullptr;
+  decltype(&::DPLGetFormFieldType) DPLGetFormFieldType = nullptr;
+  decltype(&::DPLGetFormFieldPage) DPLGetFormFieldPage = nullptr;
+  decltype(&::DPLGetFormFieldTitle) DPLGetFormFieldTitle = nullptr;
+  decltype(&::DPLGetFormFieldValue) DPLGetFormFieldValue = nullptr;
+  decltype(&::DPLGetFormFieldCSData) DPLGetFormFieldCSData = nullptr;
+  decltype(&::DPLStringResultLength) DPLStringResultLength = nullptr;
+  decltype(&::DPLSetOrigin) DPLSetOrigin = nullptr;
+  decltype(&::DPLPageRotation) DPLPageRotation = nullptr;
+  decltype(&::DPLGetFormFieldBound) DPLGetFormFieldBound = nullptr;
+  decltype(&::DPLPageWidth) DPLPageWidth = nullptr;
+  decltype(&::DPLPageHeight) DPLPageHeight = nullptr;
+  decltype(&::DPLSetPageDimensions) DPLSetPageDimensions = nullptr;
+  decltype(&::DPLAddImageFromString) DPLAddImageFromString = nullptr;
+  decltype(&::DPLDrawImage) DPLDrawImage = nullptr;
+  decltype(&::DPLSaveToString) DPLSaveToString = nullptr;
+  decltype(&::DPLAnsiStringResultLength) DPLAnsiStringResultLength = nullptr;
+  decltype(&::DPLCreateBuffer) DPLCreateBuffer = nullptr;
+  decltype(&::DPLAddToBuffer) DPLAddToBuffer = nullptr;
+  decltype(&::DPLReleaseBuffer) DPLReleaseBuffer = nullptr;
+
+  // Convenience wrappers over the calls above. On a binding that is not usable they return
+  // the failure values (0, empty).
+  int LoadFromFile(const std::filesystem::path& file, std::u16string_view password = u"");
+  // Passes the bytes through a library buffer, so zero bytes survive.
+  int LoadFromBytes(const std::vector<std::uint8_t>& bytes, std::u16string_view password = u"");
+  int SelectedDocument();
+  int RemoveDocument(int documentId);
+  int FormFieldCount();
+  int FormFieldType(int index);
+  int FormFieldPage(int index);
+  std::u16string FormFieldTitle(int index);
+  std::u16string FormFieldValue(int index);
+  std::u16string FormFieldCSData(int index);
+  int SetOrigin(int origin);
+  int PageRotation();
+  double FormFieldBound(int index, int edge);
+  double PageWidth();
+  double PageHeight();
+  int SetPageDimensions(double width, double height);
+  // Passes the bytes through a library buffer; returns the image id, 0 on failure.
+  int AddImageFromBytes(const std::vector<std::uint8_t>& bytes);
+  int DrawImage(double left, double top, double width, double height);
+  std::vector<std::uint8_t> SaveToBytes();
+
+ private:
+  void bind(const std::filesystem::path& libraryFile);
+  std::u16string takeText(const char16_t* text);
+  // Copies `bytes` into a new library buffer; null when it cannot be made.
+  char* makeBuffer(const std::vector<std::uint8_t>& bytes);
+};
+
+// Narrow (UTF-8) text of a wide library text; unpaired surrogates become U+FFFD.
+std::string ToUtf8(std::u16string_view text);
+// Wide text of UTF-8 text; invalid sequences become U+FFFD.
+std::u16string ToUtf16(std::string_view text);
+
+}  // namespace pdflib
