@@ -1,0 +1,119 @@
+#pragma once
+// SignatureFieldInfo: the working record of one PDF or TIFF signature field while the verifier
+// checks or shows it. The verification layer fills it (dictionary values, decryption results,
+// pad security results) and the dialogs read it.
+//
+// The record has two parts. The first, PadSecurityInfo, holds what the pad library and the hash
+// checks report about the pad that signed; the pad security and signature viewing dialogs take a
+// reference to that part alone, which is why it is a base rather than a member: every field
+// reads as record.<field>, and `PadSecurityInfo&` binds to the first part directly.
+//
+// Texts are UTF-16 (the verifier's text type); the dictionary reader stores values one
+// character per byte of the PDF, as the PDF library delivers them. Byte fields are owned byte
+// vectors. Hexadecimal texts are upper case, two digits per byte, unless a field says otherwise.
+//
+// One record lives for one workflow run and is reused for every field of the run: each
+// dictionary read starts with Reset. The record is never copied as a whole.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/winapi/hresult.h"
+
+class ReportSink;
+
+struct PadSecurityInfo {
+  PadSecurityInfo() = default;
+  ~PadSecurityInfo() = default;
+
+  bool present = false;              // the pad library decrypted this field's data
+  std::uint32_t deviceOptions = 0;   // the pad's device-option bits
+  std::u16string contentLengthText;  // <contentLength> as found in the decrypted block
+  std::uint32_t contentLength = 0;   // leading document bytes that hash 1 covers
+  std::uint32_t originalLength = 0;  // signed length of a content-signing field
+  HRESULT hash2Status = E_FAIL;      // S_OK valid; a CNG status or E_FAIL otherwise
+  std::u16string timestamp;          // the pad's time stamp, formatted
+  std::u16string serial;             // the pad's serial number, decimal
+  std::u16string keySource;          // origin of the pad's signing key, display text
+  std::u16string firmware;           // "major.minor"
+  std::u16string hash1Stored;        // hash 1 as the pad reported it, hex
+  std::u16string hash1Computed;      // hash 1 recomputed over the document, hex
+  std::u16string hash2;              // hash 2 as the pad reported it, hex
+  std::u16string rsaSignatureHex;    // the pad's RSA signature, hex
+  std::u16string rsaScheme;          // <RSAScheme>, or "Unknown"
+  std::u16string securityMode;       // "COMBINATION", "HASH1" or "HASH2"
+  std::u16string hashAlgorithm;      // digest algorithm of a content-signing field
+  std::u16string hash1Algorithm;     // "SHA1", "SHA256" or "SHA512"
+  std::u16string checksum;           // checksum of a content-signing field
+  std::u16string padSigningCert;     // the pad's signing certificate, Base64 of DER
+  std::u16string signer;             // display name of the certificate that proved hash 2
+  bool keyIsPkcs12 = false;          // the loaded private key file is PKCS #12
+};
+
+struct SignatureFieldInfo : PadSecurityInfo {
+  // `ownerWindow` receives the error reports of this record (see error_reporting.h); null
+  // sends them to the diagnostic output only.
+  explicit SignatureFieldInfo(ReportSink* ownerWindow = nullptr);
+  ~SignatureFieldInfo() = default;
+  SignatureFieldInfo(const SignatureFieldInfo&) = delete;
+  SignatureFieldInfo& operator=(const SignatureFieldInfo&) = delete;
+
+  // Back to the state in which nothing has been read. Keeps `checksum`, `keyIsPkcs12`,
+  // `ownerWindow`, `showErrors` and `trustStoreFolder`, so a key loaded for one field stays
+  // marked across the fields of a run and a content-signing checksum survives a dictionary read.
+  void Reset();
+
+  std::u16string GetDocumentHash() const { return documentHash; }
+  std::u16string GetFilter() const { return filter; }
+  std::u16string GetXmlInfo() const { return xmlInfo; }
+  std::u16string GetName() const { return name; }
+  std::u16string GetReason() const { return reason; }
+  std::u16string GetSigningTime() const { return signingTime; }
+  std::u16string GetSdVersion() const { return sdVersion; }
+  std::u16string GetBioCertRef() const { return bioCertRef; }
+  std::u16string GetBioCertFileName() const { return bioCertFileName; }
+  std::u16string GetSoftwareVersion() const { return softwareVersion; }
+  std::u16string GetDeviceId() const { return deviceId; }
+  std::u16string GetSigVersion() const { return sigVersion; }
+
+  // Replaces `signerCertificate` by a copy of `certificate`.
+  void SetSignerCertificate(const std::vector<std::uint8_t>& certificate);
+
+  std::u16string byteRange;             // /ByteRange: four decimal integers a b c d
+  std::u16string documentHash;          // hex digest of the two signed byte ranges
+  std::u16string filter;                // /Filter without its slash
+  std::u16string subFilter;             // /SubFilter without its slash
+  std::u16string name;                  // /Name, the signer's name
+  std::u16string bioData;               // encrypted biometric data as text (Base64 or hex)
+  std::u16string sdVersion = u"10";     // /prop_SDVersion; "10" when absent
+  std::u16string signingTime;           // /M as in the PDF
+  std::u16string location;              // /Location
+  std::u16string reason;                // /Reason
+  std::u16string xmlInfo;               // the maker's XML signature information
+  std::u16string contents;              // /Contents, hex
+  std::u16string bioCertRef;            // /bPRO_sigBioCertRef
+  std::u16string deviceModel;           // /bPRO_sigDeviceModel
+  std::u16string deviceMakerContact;    // /bPRO_sigDeviceMakerContact
+  std::u16string deviceMaker;           // /bPRO_sigDeviceMaker
+  std::u16string deviceId;              // /bPRO_sigDeviceId
+  std::u16string sigVersion;            // /bPRO_sigVersion
+  std::u16string softwareVersion;       // /bPRO_sigSoftwareVersion
+  std::u16string softwareMakerContact;  // /bPRO_sigSoftwareMakerContact
+  std::u16string softwareMaker;         // /bPRO_sigSoftwareMaker
+  std::u16string bioCertFileName;       // biometric encryption certificate's file name (XML)
+  // DER of the signer's certificate (for adbe.pkcs7.sha1: the whole PKCS #7 blob).
+  std::vector<std::uint8_t> signerCertificate;
+  ReportSink* ownerWindow = nullptr;  // receives the error reports
+  bool showErrors = false;            // reports appear as message boxes only when true
+
+  // Beside the signature verdict: whether the signer's certificate chains to a trusted root and
+  // was valid at signing time. A verified signature by an untrusted or expired signer stays a
+  // verified signature; this says whether its signer is trusted. Reset clears both.
+  bool trusted = false;
+  std::u16string trustProblem;  // why the signer is not trusted (empty when trusted or unchecked)
+  // Folder of extra trusted root certificates (PEM or DER files), besides the system's CA
+  // bundle; a setting of the program, passed in by the workflow. Empty: system bundle only.
+  std::filesystem::path trustStoreFolder;
+};

@@ -1,0 +1,12 @@
+#pragma once
+// Conversions between the verifier's UTF-16 texts and UTF-8 (string table, reports, files).
+
+#include <string>
+#include <string_view>
+
+// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view text);
+// UTF-8 to UTF-16; a malformed sequence becomes U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view text);
+// Each byte as one character U+0000 to U+00FF (the PDF library's form of dictionary text).
+std::u16string BytesToChars(std::string_view bytes);
