@@ -1,0 +1,180 @@
+// CRawData: total writing time, the per-stroke table and the five cached rectangles. Everything
+// here reads the points through GetPoint, so point 0 always counts as a pen-up point.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "signdata/raw_data.h"
+
+namespace {
+
+constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kInt32Min = std::numeric_limits<std::int32_t>::min();
+
+// A speed window closes once it spans more than this many milliseconds.
+constexpr std::uint32_t kSpeedWindowMs = 10;
+
+}  // namespace
+
+int CRawData::ComputeStrokeStatistics() {
+  const std::int32_t count = GetCount();
+  if (strokeTable_.empty() || count != 0) strokeTable_.assign(kStrokeTableSize, StrokeMinimum{});
+
+  importance_.totalTime = 0;
+  std::int64_t stroke = -1;
+  std::uint32_t previous = 0;
+  GetPoint(0, nullptr, nullptr, nullptr, &previous);
+  for (std::int32_t i = 0; i < count; ++i) {
+    Point p;
+    if (!GetPoint(i, &p.x, &p.y, &p.pressure, &p.time)) break;
+    if (p.pressure == 0 || i == 0) ++stroke;
+    importance_.totalTime += p.time - previous;  // unsigned: last time - first time
+    if (stroke >= static_cast<std::int64_t>(kStrokeTableSize)) break;
+    StrokeMinimum& entry = strokeTable_[static_cast<std::size_t>(stroke)];
+    entry.minX = std::min(entry.minX, static_cast<std::uint32_t>(p.x));
+    entry.minY = std::min(entry.minY, static_cast<std::uint32_t>(p.y));
+    previous = p.time;
+  }
+  ResetCaches();
+  return 0;
+}
+
+void CRawData::ResetCaches() {
+  boundingCache_ = xCache_ = yCache_ = velocityCache_ = pressureCache_ = Rect32{};
+  GetVelocityRect(nullptr);
+}
+
+bool CRawData::GetBoundingRect(Rect32& rect) const {
+  if (!boundingCache_.IsEmpty()) {
+    rect = boundingCache_;
+    return true;
+  }
+  Rect32 r{kInt32Max, kInt32Max, 0, 0};
+  const std::int32_t count = GetCount();
+  for (std::int32_t i = 0; i < count; ++i) {
+    Point p;
+    if (!GetPoint(i, &p.x, &p.y, &p.pressure, nullptr)) break;
+    if (p.x == 0 && p.y == 0 && p.pressure == 0) continue;
+    r.left = std::min(r.left, p.x);
+    r.top = std::min(r.top, p.y);
+    r.right = std::max(r.right, p.x);
+    r.bottom = std::max(r.bottom, p.y);
+  }
+  boundingCache_ = r;  // a degenerate result counts as empty and is computed again next time
+  rect = r;
+  return true;
+}
+
+bool CRawData::GetAxisRect(Axis axis, Rect32& rect, bool strokeRelative) const {
+  Rect32& cache = axis == Axis::kX ? xCache_ : yCache_;
+  if (!cache.IsEmpty()) {
+    rect = cache;
+    return true;
+  }
+  std::uint32_t offset = 0;
+  std::size_t stroke = 0;
+  std::int32_t top = kInt32Max;
+  std::int32_t bottom = 0;
+  const std::int32_t count = GetCount();
+  for (std::int32_t i = 0; i < count; ++i) {
+    Point p;
+    if (!GetPoint(i, &p.x, &p.y, &p.pressure, nullptr)) break;
+    if (strokeRelative && p.pressure == 0) {
+      // Strokes beyond the table (or before any statistics) have no minimum: absolute values.
+      offset = 0;
+      if (stroke < strokeTable_.size()) {
+        offset = axis == Axis::kX ? strokeTable_[stroke].minX : strokeTable_[stroke].minY;
+      }
+      ++stroke;
+    }
+    // Wrapping 32-bit difference, as the stroke minima are unsigned.
+    const std::uint32_t raw = static_cast<std::uint32_t>(axis == Axis::kX ? p.x : p.y);
+    const auto value = static_cast<std::int32_t>(raw - offset);
+    top = std::min(top, value);
+    bottom = std::max(bottom, value);
+  }
+  const Rect32 r{0, top, count, bottom};
+  cache = r;
+  rect = r;
+  return r.Height() >= 1;
+}
+
+bool CRawData::GetXRect(Rect32& rect, bool strokeRelative) const {
+  return GetAxisRect(Axis::kX, rect, strokeRelative);
+}
+
+bool CRawData::GetYRect(Rect32& rect, bool strokeRelative) const {
+  return GetAxisRect(Axis::kY, rect, strokeRelative);
+}
+
+bool CRawData::GetPressureRect(Rect32& rect) const {
+  if (!pressureCache_.IsEmpty()) {
+    rect = pressureCache_;
+    return true;
+  }
+  std::int32_t smallest = kInt32Max;
+  std::int32_t largest = kInt32Min;
+  const std::int32_t count = GetCount();
+  for (std::int32_t i = 0; i < count; ++i) {
+    std::int32_t pressure = 0;
+    if (!GetPoint(i, nullptr, nullptr, &pressure, nullptr)) break;
+    if (pressure == 0) continue;
+    smallest = std::min(smallest, pressure);
+    largest = std::max(largest, pressure);
+  }
+  if (largest == kInt32Min && smallest == kInt32Max) {
+    smallest = 0;
+    largest = 1;
+  } else if (smallest == largest) {
+    smallest = largest < 1 ? 0 : largest - 1;
+  }
+  pressureCache_ = Rect32{0, smallest, count, largest};
+  rect = pressureCache_;
+  return true;
+}
+
+bool CRawData::GetVelocityRect(Rect32* rect) const {
+  if (!velocityCache_.IsEmpty()) {
+    if (rect) *rect = velocityCache_;
+    return true;
+  }
+  importance_.distanceSum = 0.0;
+  // A window runs from its anchor point; its distance r sums each point's straight distance
+  // from the anchor. It closes after more than 10 ms, giving a speed of r / dt * 10, and
+  // restarts at every pen-up point.
+  Point anchor;
+  GetPoint(0, &anchor.x, &anchor.y, nullptr, &anchor.time);
+  double r = 0.0;
+  std::int32_t highest = 0;
+  bool closed = false;
+  const std::int32_t count = GetCount();
+  for (std::int32_t i = 0; i < count; ++i) {
+    Point p;
+    if (!GetPoint(i, &p.x, &p.y, &p.pressure, &p.time)) break;
+    // Squares in floating point: coordinate differences above 46,340 overflow 32 bits, and
+    // differences across the whole int32 range overflow 64.
+    const double dx = static_cast<double>(std::int64_t{p.x} - anchor.x);
+    const double dy = static_cast<double>(std::int64_t{p.y} - anchor.y);
+    r += std::sqrt(dx * dx + dy * dy);
+    importance_.distanceSum += r;
+    const std::uint32_t dt = p.time - anchor.time;
+    if (p.pressure == 0) {
+      r = 0.0;
+      anchor = p;
+    }
+    if (dt > kSpeedWindowMs) {
+      closed = true;
+      const double speed = r / dt * 10.0;
+      if (speed > highest) {
+        highest = speed >= 2147483647.0 ? kInt32Max : static_cast<std::int32_t>(speed);
+      }
+      r = 0.0;
+      anchor = p;
+    }
+  }
+  const Rect32 result{0, 0, static_cast<std::int32_t>(importance_.totalTime), highest};
+  if (rect) *rect = result;
+  if (importance_.distanceSum > 0.0 && importance_.totalTime != 0) velocityCache_ = result;
+  return closed;
+}
