@@ -1,0 +1,33 @@
+#pragma once
+// Colours as the programs pass them around: a COLORREF is 0x00BBGGRR, red in the lowest byte.
+
+#include <cstdint>
+
+using COLORREF = std::uint32_t;
+
+constexpr COLORREF MakeColorRef(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  return static_cast<COLORREF>(red) | (static_cast<COLORREF>(green) << 8) |
+         (static_cast<COLORREF>(blue) << 16);
+}
+
+constexpr std::uint8_t ColorRefRed(COLORREF colour) {
+  return colour & 0xFF;
+}
+constexpr std::uint8_t ColorRefGreen(COLORREF colour) {
+  return (colour >> 8) & 0xFF;
+}
+constexpr std::uint8_t ColorRefBlue(COLORREF colour) {
+  return (colour >> 16) & 0xFF;
+}
+
+// The colour as OpenGL takes it: each byte / 255.
+struct RgbF {
+  float red;
+  float green;
+  float blue;
+};
+
+constexpr RgbF ColorRefToRgbF(COLORREF colour) {
+  return {ColorRefRed(colour) / 255.0f, ColorRefGreen(colour) / 255.0f,
+          ColorRefBlue(colour) / 255.0f};
+}
