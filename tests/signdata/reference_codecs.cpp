@@ -35,7 +35,7 @@ std::vector<std::uint8_t> Header(const HeaderFields& h) {
 }
 
 std::vector<std::uint8_t> Payload(std::uint32_t version, std::span<const RawPoint> points,
-                                  std::span<const std::uint32_t> penUps) {
+                                  const std::vector<std::uint32_t>& penUps) {
   ByteWriter w;
   for (const RawPoint& p : points) {
     w.I32(p.x).I32(p.y);

@@ -52,7 +52,7 @@ std::vector<std::uint8_t> Header(const HeaderFields& h);
 // Plain payload: `points` in the record form of `version` (8: x y; 9: x y p; 10: x y p t),
 // then one pen-up entry {index, 0} for each index of `penUps`.
 std::vector<std::uint8_t> Payload(std::uint32_t version, std::span<const RawPoint> points,
-                                  std::span<const std::uint32_t> penUps);
+                                  const std::vector<std::uint32_t>& penUps);
 
 // zlib's compress2 at `level`.
 std::vector<std::uint8_t> ZlibCompress(std::span<const std::uint8_t> data, int level = 6);
