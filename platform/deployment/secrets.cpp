@@ -11,6 +11,27 @@ bool IsDevelopmentSet() {
   return generated::IsDevelopmentSet();
 }
 
+namespace {
+
+void Reveal(const StoredSecret& stored, std::uint8_t* out, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    out[i] = i < stored.size ? static_cast<std::uint8_t>(stored.bytes[i] ^ stored.mask) : 0;
+  }
+}
+
+}  // namespace
+
+void RevealSealKey(std::uint8_t* out) { Reveal(generated::SealKey(), out, kSealKeySize); }
+void RevealSealCounter(std::uint8_t* out) {
+  Reveal(generated::SealCounter(), out, kSealCounterSize);
+}
+void RevealSealPlaceholderMd5(std::uint8_t* out) {
+  Reveal(generated::SealPlaceholderMd5(), out, kSealPlaceholderMd5Size);
+}
+void RevealSealPlaceholderSha512(std::uint8_t* out) {
+  Reveal(generated::SealPlaceholderSha512(), out, kSealPlaceholderSha512Size);
+}
+
 }  // namespace deployment
 
 const std::uint8_t* BuildSignDataKey() {

@@ -8,9 +8,21 @@
 namespace deployment {
 
 inline constexpr std::size_t kSignDataKeySize = 56;
+inline constexpr std::size_t kSealKeySize = 32;
+inline constexpr std::size_t kSealCounterSize = 16;
+inline constexpr std::size_t kSealPlaceholderMd5Size = 32;
+inline constexpr std::size_t kSealPlaceholderSha512Size = 128;
 
 // True when the build uses the development set instead of a deployment's secrets.
 bool IsDevelopmentSet();
+
+// The values of the maker's seals, rebuilt into `out` (which holds exactly the sizes above):
+// the DictionarySeal's AES-256 key and initial counter block, and the two texts that stand in
+// for a RawFileSeal's checksum while it is computed.
+void RevealSealKey(std::uint8_t* out);
+void RevealSealCounter(std::uint8_t* out);
+void RevealSealPlaceholderMd5(std::uint8_t* out);
+void RevealSealPlaceholderSha512(std::uint8_t* out);
 
 }  // namespace deployment
 

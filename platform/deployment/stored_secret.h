@@ -15,6 +15,10 @@ struct StoredSecret {
 namespace generated {
 bool IsDevelopmentSet();
 StoredSecret SignDataKey();
+StoredSecret SealKey();
+StoredSecret SealCounter();
+StoredSecret SealPlaceholderMd5();
+StoredSecret SealPlaceholderSha512();
 }  // namespace generated
 
 }  // namespace deployment
