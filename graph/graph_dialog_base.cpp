@@ -1,0 +1,138 @@
+#include "graph/graph_dialog_base.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QString>
+
+#include "graph/dialog_units.h"
+#include "platform/winapi/prompts.h"
+#include "platform/winapi/string_table.h"
+
+namespace {
+
+constexpr std::array<std::uint32_t, 7> kRadioTypes = {
+    kGraphPressure,         kGraphVelocityPoints, kGraphVelocityTime, kGraphAccelerationPoints,
+    kGraphAccelerationTime, kGraphMotionX,        kGraphMotionY};
+
+// Offsets of the radio buttons from the anchor frame's bottom-left corner, in pixels.
+constexpr std::array<QPoint, 7> kRadioOffsets = {QPoint(0, 4),   QPoint(120, 4),  QPoint(120, 30),
+                                                 QPoint(260, 4), QPoint(260, 30), QPoint(400, 4),
+                                                 QPoint(400, 30)};
+
+QString Localized(const char* german, const char* english) {
+  return QString::fromUtf8(CurrentLanguage() == Language::German ? german : english);
+}
+
+}  // namespace
+
+GraphDialogBase::GraphDialogBase(QWidget* parent, const ControlIds& ids)
+    : QDialog(parent), ids_(ids) {
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+  setModal(false);
+  // The template's font, "MS Sans Serif" 8, on a 96-dpi screen.
+  QFont dialogFont(QStringLiteral("DejaVu Sans"));
+  dialogFont.setPixelSize(11);
+  setFont(dialogFont);
+}
+
+std::uint32_t GraphDialogBase::CurrentChartType() const {
+  std::vector<CGraph*> charts = Charts();
+  if (charts.empty() || charts.front()->GetSettings() == nullptr) return 0;
+  return charts.front()->GetSettings()->type;
+}
+
+void GraphDialogBase::ShowChartType(std::uint32_t type) {
+  if (type < kGraphPressure || type > kGraphMotionY) return;
+  if (Charts().empty()) return;
+  ApplyChartType(type);
+}
+
+void GraphDialogBase::OnPrintGraphs() {
+  emit printRequested();
+}
+
+QFrame* GraphDialogBase::CreateFrame(int id, const QRect& units) {
+  auto* frame = new QFrame(this);
+  frame->setObjectName(QString::number(id));
+  frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+  frame->setLineWidth(1);
+  QPalette palette = frame->palette();
+  palette.setColor(QPalette::WindowText, Qt::black);
+  frame->setPalette(palette);
+  // The charts are painted by the dialog underneath; the frame only draws its border.
+  frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+  frame->setGeometry(graph::DialogUnitsRect(units.x(), units.y(), units.width(), units.height()));
+  return frame;
+}
+
+void GraphDialogBase::CreateButtons(const std::array<RadioLayout, 7>& radios,
+                                    const QRect& printUnits, const QRect& closeUnits) {
+  radioGroup_ = new QButtonGroup(this);
+  radioGroup_->setExclusive(true);
+  for (std::size_t i = 0; i < radios.size(); ++i) {
+    const RadioLayout& r = radios[i];
+    auto* button = new QRadioButton(Localized(r.germanText, r.englishText), this);
+    button->setObjectName(QString::number(ids_.radios[i]));
+    QRect rect = graph::DialogUnitsRect(r.x, r.y, r.width, r.height);
+    rect.setWidth(std::max(rect.width(), button->sizeHint().width()));
+    rect.setHeight(std::max(rect.height(), button->sizeHint().height()));
+    button->setGeometry(rect);
+    radioGroup_->addButton(button, static_cast<int>(i));
+    radios_[i] = button;
+    std::uint32_t type = kRadioTypes[i];
+    connect(button, &QRadioButton::clicked, this, [this, type] { ShowChartType(type); });
+  }
+  radios_[0]->setChecked(true);  // the group's index starts at 0: pressure over time
+
+  printButton_ = new QPushButton(Localized("Drucken...", "Print..."), this);
+  printButton_->setObjectName(QString::number(ids_.print));
+  printButton_->setGeometry(graph::DialogUnitsRect(printUnits.x(), printUnits.y(),
+                                                   printUnits.width(), printUnits.height()));
+  printButton_->setAutoDefault(false);
+  connect(printButton_, &QPushButton::clicked, this, &GraphDialogBase::OnPrintGraphs);
+
+  closeButton_ = new QPushButton(Localized("Schließen", "Close"), this);
+  closeButton_->setObjectName(QString::number(IDOK));
+  closeButton_->setGeometry(graph::DialogUnitsRect(closeUnits.x(), closeUnits.y(),
+                                                   closeUnits.width(), closeUnits.height()));
+  closeButton_->setDefault(true);
+  connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void GraphDialogBase::LayoutControls(int cx, int cy, const QFrame* anchor) {
+  QSize closeSize = closeButton_->size();
+  closeButton_->move(cx - closeSize.width() - 7, cy - closeSize.height() - 7);
+  printButton_->move(cx - printButton_->width() - closeSize.width() - 14,
+                     cy - closeSize.height() - 7);
+  QPoint corner(anchor->geometry().left(), anchor->geometry().top() + anchor->height());
+  for (std::size_t i = 0; i < radios_.size(); ++i) radios_[i]->move(corner + kRadioOffsets[i]);
+  ShowChartType(CurrentChartType());
+}
+
+void GraphDialogBase::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  // Sizes only matter restored or maximized; a minimized dialog keeps its layout.
+  if (!(windowState() & Qt::WindowMinimized)) {
+    int cx = event->size().width();
+    int cy = event->size().height();
+    if (QFrame* anchor = LayoutFrames(cx, cy)) LayoutControls(cx, cy, anchor);
+  }
+  update();
+}
+
+void GraphDialogBase::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  if (windowState() & Qt::WindowMinimized) return;
+  QPainter painter(this);
+  for (CGraph* chart : Charts()) chart->Draw(painter);
+}
+
+std::string GraphDialogBase::ChartTitle(const std::string& name, const std::string& fallback) {
+  // Counted in characters, not bytes, so a short name with umlauts is judged as the user sees it.
+  return QString::fromStdString(name).size() >= 4 ? name : fallback;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// What the two forms of the graph dialog share: the seven radio buttons that choose the chart
+// type for all charts at once, the print and close buttons, the layout on resizing, the paint of
+// the charts, and the dispatch of the chart-type handlers. The analyser's form (CGraphDlg, two
+// charts) and the verifier's (CVerifierGraphDlg, one chart) supply the charts and fill the
+// settings records.
+//
+// Controls carry their resource ids as object names ("1015", "1017", ..., "1" for the close
+// button), so tests and owners find them as in the dialog templates.
+
+#include <QDialog>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graph/graph.h"
+
+class QAbstractButton;
+class QButtonGroup;
+class QFrame;
+class QPushButton;
+class QRadioButton;
+
+class GraphDialogBase : public QDialog {
+  Q_OBJECT
+
+ public:
+  // The chart type in force: the type of the first chart's settings (0 until a handler ran).
+  std::uint32_t CurrentChartType() const;
+
+  // The seven handlers, one per radio button.
+  void OnPressureT() { ShowChartType(kGraphPressure); }
+  void OnVelocityPts() { ShowChartType(kGraphVelocityPoints); }
+  void OnVelocityT() { ShowChartType(kGraphVelocityTime); }
+  void OnAccelerationPts() { ShowChartType(kGraphAccelerationPoints); }
+  void OnAccelerationT() { ShowChartType(kGraphAccelerationTime); }
+  void OnMotionX() { ShowChartType(kGraphMotionX); }
+  void OnMotionY() { ShowChartType(kGraphMotionY); }
+  // Runs the handler of `type` (12 to 18; nothing for another type).
+  void ShowChartType(std::uint32_t type);
+
+  // The print button. Printing itself is the print job's; the dialog announces the request
+  // with the charts it shows.
+  void OnPrintGraphs();
+
+  // The charts in order (side 1 first); empty before Create.
+  virtual std::vector<CGraph*> Charts() const = 0;
+
+ signals:
+  void printRequested();
+
+ protected:
+  // Ids of the controls, in the order of the handlers above, then print.
+  struct ControlIds {
+    std::array<int, 7> radios;  // P(t), V(pts), V(t), A(pts), A(t), X(t), Y(t)
+    int print;
+  };
+  struct RadioLayout {
+    const char* germanText;
+    const char* englishText;
+    int x, y, width, height;  // dialog units
+  };
+
+  GraphDialogBase(QWidget* parent, const ControlIds& ids);
+
+  // Makes the radio buttons, the print and close buttons from the template's numbers.
+  void CreateButtons(const std::array<RadioLayout, 7>& radios, const QRect& printUnits,
+                     const QRect& closeUnits);
+  QFrame* CreateFrame(int id, const QRect& units);
+
+  // Fills and applies the settings records of `type`.
+  virtual void ApplyChartType(std::uint32_t type) = 0;
+  // Resizes the frames and charts to the client size; returns the frame whose bottom-left
+  // corner anchors the buttons.
+  virtual QFrame* LayoutFrames(int cx, int cy) = 0;
+
+  // Places the buttons and radio buttons for the client size, relative to `anchor`'s
+  // bottom-left corner, then re-runs the current chart type.
+  void LayoutControls(int cx, int cy, const QFrame* anchor);
+
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+  // The title of a chart: the name when it has at least 4 characters, else `fallback`.
+  static std::string ChartTitle(const std::string& name, const std::string& fallback);
+
+  const ControlIds ids_;
+  std::array<QRadioButton*, 7> radios_{};
+  QButtonGroup* radioGroup_ = nullptr;
+  QPushButton* printButton_ = nullptr;
+  QPushButton* closeButton_ = nullptr;
+};

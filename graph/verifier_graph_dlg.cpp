@@ -1,0 +1,167 @@
+#include "graph/verifier_graph_dlg.h"
+
+#include <QFrame>
+#include <QPushButton>
+#include <QRadioButton>
+#include <span>
+
+#include "graph/dialog_units.h"
+#include "platform/winapi/string_table.h"
+
+namespace {
+
+constexpr const char* kChartFace = "Comic Sans MS";
+constexpr int kChartPoints = 8;
+
+bool IsTimeType(std::uint32_t type) {
+  return type == kGraphPressure || type == kGraphVelocityTime || type == kGraphAccelerationTime ||
+         type == kGraphMotionX || type == kGraphMotionY;
+}
+
+const char* YLegend(std::uint32_t type) {
+  switch (type) {
+    case kGraphPressure:
+      return "Druck(p)";
+    case kGraphVelocityPoints:
+    case kGraphVelocityTime:
+      return "Geschwin- digkeit (v)";
+    case kGraphAccelerationPoints:
+    case kGraphAccelerationTime:
+      return "Beschleu- nigung (a)";
+    case kGraphMotionX:
+      return "X-Richtung (Points)";
+    default:
+      return "Y-Richtung (Points)";
+  }
+}
+
+}  // namespace
+
+CVerifierGraphDlg::CVerifierGraphDlg(QWidget* ownerWindow, IVerifierGraphOwner* owner,
+                                     const graph::IChartFontMetrics* metrics)
+    : GraphDialogBase(ownerWindow, {{kPressureT, kVelocityPts, kVelocityT, kAccelerationPts,
+                                     kAccelerationT, kMotionX, kMotionY},
+                                    kPrint}),
+      owner_(owner),
+      metrics_(metrics) {
+  bool german = CurrentLanguage() == Language::German;
+  setWindowTitle(
+      QString::fromUtf8(german ? "Grafische Darstellungen" : "Graphical representations"));
+  resize(graph::DialogUnitsToPixelsX(455), graph::DialogUnitsToPixelsY(228));
+  setMinimumSize(kMinTrackWidth, kMinTrackHeight);
+  frame_ = CreateFrame(kFrame, QRect(7, 7, 440, 179));
+  CreateButtons({{{"Druckverlauf P(t)", "Pressure P(t)", 7, 192, 65, 12},
+                  {"Geschwindigkeit V(pts)", "Velocity V(pts)", 81, 192, 85, 12},
+                  {"Geschwindigkeit V(t)", "Velocity V(t)", 81, 207, 87, 12},
+                  {"Beschleunigung A(pts)", "Acceleration A(pts)", 173, 192, 83, 12},
+                  {"Beschleunigung A(t)", "Acceleration A(t)", 173, 207, 87, 12},
+                  {"Bewegung X(t)", "Motion X(t)", 265, 192, 69, 12},
+                  {"Bewegung Y(t)", "Motion Y(t)", 265, 207, 64, 12}}},
+                QRect(345, 206, 50, 14), QRect(400, 206, 50, 14));
+}
+
+CVerifierGraphDlg::~CVerifierGraphDlg() = default;
+
+bool CVerifierGraphDlg::Create() {
+  if (chart_) return false;
+  if (owner_ != nullptr && owner_->HoldsGraphDialog(this)) owner_->EnableGraphButton(false);
+  QRect r = frame_->geometry();
+  chart_ = std::make_unique<CGraph>(this, r.left(), r.top(), r.width(), r.height(), metrics_);
+  chart_->SetFont(kChartFace, kChartPoints);
+  OnPressureT();
+  QFrame* anchor = LayoutFrames(width(), height());
+  LayoutControls(width(), height(), anchor);
+  return true;
+}
+
+void CVerifierGraphDlg::SetSignData(std::vector<std::uint8_t> signData) {
+  if (!chart_) return;
+  HRESULT status = E_FAIL;
+  std::optional<CRawData::Points> points =
+      chart_->RawData().ParseBlob(std::span<std::uint8_t>(signData), &status);
+  deviceType_ = chart_->RawData().GetDeviceType();
+  if (points && status >= 0) points_ = std::move(*points);
+}
+
+void CVerifierGraphDlg::UpdateGraphs() {
+  if (!chart_) return;
+  chart_->RawData().LoadPoints(points_, true);
+  points_.clear();
+  points_.shrink_to_fit();
+  ShowChartType(CurrentChartType());
+}
+
+std::vector<CGraph*> CVerifierGraphDlg::Charts() const {
+  if (!chart_) return {};
+  return {chart_.get()};
+}
+
+QFrame* CVerifierGraphDlg::LayoutFrames(int cx, int cy) {
+  if (frame_ == nullptr) return nullptr;
+  frame_->resize(cx - 24, cy - 75);
+  if (chart_) chart_->SetPosition(frame_->x(), frame_->y(), cx - 24, cy - 75);
+  return frame_;
+}
+
+void CVerifierGraphDlg::ApplyChartType(std::uint32_t type) {
+  chart_->SetPosition(-1, -1, frame_->contentsRect().width(), 0);
+  tagGraphSettings& s = settings_;
+  s.Clear();
+  s.type = type;
+  s.title = ChartTitle(name, "signatur 1 ");
+  s.xLegend = IsTimeType(type) ? "Zeit(t) in msec" : "Anzahl Punkte(Points)";
+  s.yLegend = YLegend(type);
+  const CRawData& record = chart_->RawData();
+  s.xMin = 0.0;
+  s.xMax = IsTimeType(type)
+               ? static_cast<double>(record.GetTotalTime())
+               : static_cast<double>(record.GetPenUpCount()) + record.GetPenDownCount();
+  s.yMin = 0.0;
+  switch (type) {
+    case kGraphPressure:
+      s.yMax = deviceType_ == kDeviceType256 ? 256.0 : 1024.0;
+      break;
+    case kGraphVelocityPoints:
+    case kGraphVelocityTime:
+      s.yMax = chart_->ComputeMaxVelocity();
+      break;
+    case kGraphAccelerationPoints:
+    case kGraphAccelerationTime: {
+      graph::ValueRange range = chart_->ComputeAccelerationRange();
+      s.yMin = range.minimum;
+      s.yMax = range.maximum;
+      break;
+    }
+    default:
+      s.yMax = 1024.0;
+      break;
+  }
+  chart_->SetGraph(&s);
+}
+
+void CVerifierGraphDlg::done(int result) {
+  QDialog::done(result);
+  if (closing_) return;
+  closing_ = true;
+  if (owner_ != nullptr && owner_->HoldsGraphDialog(this)) {
+    owner_->ReleaseGraphDialog();
+    owner_->EnableGraphButton(true);
+  }
+  deleteLater();
+}
+
+CVerifierGraphDlg* ShowVerifierGraph(CVerifierGraphDlg*& slot, QWidget* ownerWindow,
+                                     IVerifierGraphOwner& owner, const std::string& name,
+                                     const std::vector<std::uint8_t>& signData) {
+  if (slot == nullptr) {
+    slot = new CVerifierGraphDlg(ownerWindow, &owner);
+    slot->Create();
+  }
+  slot->name = name;
+  slot->SetSignData(signData);
+  slot->UpdateGraphs();
+  if (!slot->isVisible()) slot->show();
+  slot->raise();
+  slot->activateWindow();
+  return slot;
+}
