@@ -1,0 +1,233 @@
+#include "platform/crypto/cms.h"
+
+#include <openssl/err.h>
+#include <openssl/objects.h>
+#include <openssl/rsa.h>
+
+#include <ctime>
+
+#include "platform/crypto/asn1_time.h"
+#include "platform/crypto/openssl_ptr.h"
+#include "platform/crypto/providers.h"
+
+namespace crypto {
+
+using namespace detail;
+
+namespace {
+
+CmsPtr ParseSignedData(std::span<const std::uint8_t> bytes) {
+  InitializeProviders();
+  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
+  const unsigned char* p = bytes.data();
+  CmsPtr cms(d2i_CMS_ContentInfo(nullptr, &p, static_cast<long>(bytes.size())));
+  if (cms && OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed) cms.reset();
+  ERR_clear_error();
+  return cms;
+}
+
+Der ToDer(X509* certificate) {
+  unsigned char* out = nullptr;
+  const int length = i2d_X509(certificate, &out);
+  if (length <= 0) return {};
+  Der der(out, out + length);
+  OPENSSL_free(out);
+  return der;
+}
+
+std::vector<Der> AllDer(STACK_OF(X509) * certificates) {
+  std::vector<Der> result;
+  for (int i = 0; certificates && i < sk_X509_num(certificates); ++i) {
+    result.push_back(ToDer(sk_X509_value(certificates, i)));
+  }
+  return result;
+}
+
+CMS_SignerInfo* FirstSigner(CMS_ContentInfo* cms) {
+  STACK_OF(CMS_SignerInfo)* signers = CMS_get0_SignerInfos(cms);
+  if (!signers || sk_CMS_SignerInfo_num(signers) < 1) return nullptr;
+  return sk_CMS_SignerInfo_value(signers, 0);
+}
+
+X509* NamedSigner(CMS_SignerInfo* signer, STACK_OF(X509) * certificates) {
+  for (int i = 0; certificates && i < sk_X509_num(certificates); ++i) {
+    X509* candidate = sk_X509_value(certificates, i);
+    if (CMS_SignerInfo_cert_cmp(signer, candidate) == 0) return candidate;
+  }
+  return nullptr;
+}
+
+std::optional<std::int64_t> SigningTimeOf(CMS_SignerInfo* signer) {
+  const int index = CMS_signed_get_attr_by_NID(signer, NID_pkcs9_signingTime, -1);
+  if (index < 0) return std::nullopt;
+  X509_ATTRIBUTE* attribute = CMS_signed_get_attr(signer, index);
+  ASN1_TYPE* value = attribute ? X509_ATTRIBUTE_get0_type(attribute, 0) : nullptr;
+  if (!value || (value->type != V_ASN1_UTCTIME && value->type != V_ASN1_GENERALIZEDTIME)) {
+    return std::nullopt;
+  }
+  return Asn1TimeToUnix(value->value.utctime);
+}
+
+// A message-digest BIO for signer's digest algorithm, ready to take the content; the CMS
+// functions find the digest in it as they would in their own BIO chain.
+BioPtr DigestBioFor(CMS_SignerInfo* signer) {
+  X509_ALGOR* digestAlgorithm = nullptr;
+  CMS_SignerInfo_get0_algs(signer, nullptr, nullptr, &digestAlgorithm, nullptr);
+  if (!digestAlgorithm) return nullptr;
+  const ASN1_OBJECT* oid = nullptr;
+  X509_ALGOR_get0(&oid, nullptr, nullptr, digestAlgorithm);
+  const EVP_MD* md = oid ? EVP_get_digestbyobj(oid) : nullptr;
+  if (!md) return nullptr;
+  BioPtr bio(BIO_new(BIO_f_md()));
+  if (!bio || BIO_set_md(bio.get(), md) != 1) return nullptr;
+  return bio;
+}
+
+EVP_MD_CTX* ContextOf(BIO* digestBio) {
+  EVP_MD_CTX* context = nullptr;
+  if (!digestBio || BIO_get_md_ctx(digestBio, &context) != 1) return nullptr;
+  return context;
+}
+
+// Signer's signature by CMS's rules, with `certificate`'s key, over the content whose digest
+// `digestBio` holds.
+bool VerifySignerInfo(CMS_SignerInfo* signer, X509* certificate, BIO* digestBio) {
+  if (!digestBio) return false;
+  CMS_SignerInfo_set1_signer_cert(signer, certificate);
+  bool ok;
+  if (CMS_signed_get_attr_count(signer) >= 0) {
+    ok =
+        CMS_SignerInfo_verify(signer) == 1 && CMS_SignerInfo_verify_content(signer, digestBio) == 1;
+  } else {
+    ok = CMS_SignerInfo_verify_content(signer, digestBio) == 1;
+  }
+  ERR_clear_error();
+  return ok;
+}
+
+// PKCS #1 v1.5 over the SHA-256 digest of the content, whatever the message says.
+bool VerifyPlainSha256(CMS_SignerInfo* signer, X509* certificate,
+                       const std::vector<std::uint8_t>& sha256) {
+  ASN1_OCTET_STRING* signature = CMS_SignerInfo_get0_signature(signer);
+  EVP_PKEY* key = X509_get0_pubkey(certificate);
+  if (!signature || !key || EVP_PKEY_get_base_id(key) != EVP_PKEY_RSA || sha256.size() != 32) {
+    return false;
+  }
+  EvpPkeyCtxPtr context(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
+  const bool ok =
+      context && EVP_PKEY_verify_init(context.get()) == 1 &&
+      EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) == 1 &&
+      EVP_PKEY_CTX_set_signature_md(context.get(), EVP_sha256()) == 1 &&
+      EVP_PKEY_verify(context.get(), signature->data, static_cast<std::size_t>(signature->length),
+                      sha256.data(), sha256.size()) == 1;
+  ERR_clear_error();
+  return ok;
+}
+
+}  // namespace
+
+CmsVerification VerifyDetachedCms(std::span<const std::uint8_t> signature,
+                                  const ContentFeeder& content) {
+  CmsVerification result;
+  CmsPtr cms = ParseSignedData(signature);
+  if (!cms) return result;
+  CMS_SignerInfo* signer = FirstSigner(cms.get());
+  if (!signer) return result;
+  X509StackPtr certificates(CMS_get1_certs(cms.get()));
+  result.certificates = AllDer(certificates.get());
+  result.signingTime = SigningTimeOf(signer);
+
+  // The content is read once, into the signer's digest and SHA-256 together.
+  BioPtr digestBio = DigestBioFor(signer);
+  EVP_MD_CTX* signerDigest = ContextOf(digestBio.get());
+  EvpMdCtxPtr sha256(EVP_MD_CTX_new());
+  if (!sha256 || EVP_DigestInit_ex(sha256.get(), EVP_sha256(), nullptr) != 1) return result;
+  bool digestsOk = true;
+  result.contentRead = content([&](const std::uint8_t* data, std::size_t length) {
+    if (signerDigest) digestsOk = digestsOk && EVP_DigestUpdate(signerDigest, data, length) == 1;
+    digestsOk = digestsOk && EVP_DigestUpdate(sha256.get(), data, length) == 1;
+  });
+  if (!result.contentRead || !digestsOk) return result;
+  std::vector<std::uint8_t> sha256Digest(32);
+  unsigned int sha256Length = 0;
+  if (EVP_DigestFinal_ex(sha256.get(), sha256Digest.data(), &sha256Length) != 1) return result;
+
+  std::vector<X509*> candidates;
+  if (X509* named = NamedSigner(signer, certificates.get())) {
+    candidates.push_back(named);
+  } else if (certificates && sk_X509_num(certificates.get()) > 0) {
+    candidates.push_back(sk_X509_value(certificates.get(), 0));
+    X509* last = sk_X509_value(certificates.get(), sk_X509_num(certificates.get()) - 1);
+    if (last != candidates.front()) candidates.push_back(last);
+  }
+
+  for (X509* candidate : candidates) {
+    if (VerifySignerInfo(signer, candidate, digestBio.get())) {
+      result.verified = true;
+      result.path = CmsVerification::Path::kSignerInfo;
+      result.signerCertificate = ToDer(candidate);
+      return result;
+    }
+  }
+  for (X509* candidate : candidates) {
+    if (VerifyPlainSha256(signer, candidate, sha256Digest)) {
+      result.verified = true;
+      result.path = CmsVerification::Path::kPlainSha256;
+      result.signerCertificate = ToDer(candidate);
+      return result;
+    }
+  }
+  return result;
+}
+
+CmsContentVerification VerifyCmsWithContent(std::span<const std::uint8_t> message) {
+  CmsContentVerification result;
+  CmsPtr cms = ParseSignedData(message);
+  if (!cms) return result;
+  ASN1_OCTET_STRING** content = CMS_get0_content(cms.get());
+  if (!content || !*content) return result;
+  result.content.assign((*content)->data, (*content)->data + (*content)->length);
+  if (const ASN1_OBJECT* type = CMS_get0_eContentType(cms.get())) {
+    unsigned char* out = nullptr;
+    const int length = i2d_ASN1_OBJECT(type, &out);
+    if (length > 0) result.contentType.assign(out, out + length);
+    OPENSSL_free(out);
+  }
+  CMS_SignerInfo* signer = FirstSigner(cms.get());
+  if (!signer) return result;
+  X509StackPtr certificates(CMS_get1_certs(cms.get()));
+  result.certificates = AllDer(certificates.get());
+  result.signingTime = SigningTimeOf(signer);
+
+  X509* named = NamedSigner(signer, certificates.get());
+  BioPtr digestBio = DigestBioFor(signer);
+  EVP_MD_CTX* digest = ContextOf(digestBio.get());
+  if (!named || !digest ||
+      EVP_DigestUpdate(digest, result.content.data(), result.content.size()) != 1) {
+    return result;
+  }
+  if (VerifySignerInfo(signer, named, digestBio.get())) {
+    result.verified = true;
+    result.signerCertificate = ToDer(named);
+  }
+  return result;
+}
+
+std::vector<Der> CertificatesOfPkcs7(std::span<const std::uint8_t> message) {
+  CmsPtr cms = ParseSignedData(message);
+  if (!cms) return {};
+  X509StackPtr certificates(CMS_get1_certs(cms.get()));
+  return AllDer(certificates.get());
+}
+
+std::optional<Der> SignerCertificateOfPkcs7(std::span<const std::uint8_t> message) {
+  CmsPtr cms = ParseSignedData(message);
+  if (!cms) return std::nullopt;
+  CMS_SignerInfo* signer = FirstSigner(cms.get());
+  X509StackPtr certificates(CMS_get1_certs(cms.get()));
+  X509* named = signer ? NamedSigner(signer, certificates.get()) : nullptr;
+  if (!named) return std::nullopt;
+  return ToDer(named);
+}
+
+}  // namespace crypto

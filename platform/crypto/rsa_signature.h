@@ -1,0 +1,39 @@
+#pragma once
+// Bare RSA signatures checked with a certificate's public key (CryptImportPublicKeyInfo,
+// CryptDecodeObjectEx of X509_OCTET_STRING, CryptVerifySignature). OpenSSL takes the signature
+// as the big-endian number it is; no byte reversal.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/crypto/hash.h"
+
+namespace crypto {
+
+// The contents of a DER OCTET STRING at the start of `der` (d2i_ASN1_OCTET_STRING); bytes after
+// it are ignored. Nothing when it is not one.
+std::optional<std::vector<std::uint8_t>> DecodeOctetString(std::span<const std::uint8_t> der);
+
+// The public key of a certificate.
+class PublicKey {
+ public:
+  // Nothing when `certificateDer` is not a certificate or its key cannot be read.
+  static std::optional<PublicKey> FromCertificate(std::span<const std::uint8_t> certificateDer);
+  PublicKey(PublicKey&&) noexcept;
+  PublicKey& operator=(PublicKey&&) noexcept;
+  ~PublicKey();
+
+  // PKCS #1 v1.5 with the digest's algorithm identifier (what CryptVerifySignature checks
+  // against a hash object): true when `signature` signs `digest` made with `algorithm`.
+  bool VerifyPkcs1Digest(ALG_ID algorithm, std::span<const std::uint8_t> digest,
+                         std::span<const std::uint8_t> signature) const;
+
+ private:
+  explicit PublicKey(void* key);
+  void* key_;  // EVP_PKEY
+};
+
+}  // namespace crypto

@@ -1,0 +1,94 @@
+#include "platform/crypto/trust.h"
+
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/x509_vfy.h>
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "platform/crypto/openssl_ptr.h"
+#include "platform/crypto/providers.h"
+
+namespace crypto {
+
+using namespace detail;
+
+namespace {
+
+// Root files bigger than this are not certificates; skip them rather than read them whole.
+constexpr std::uintmax_t kMaxRootFileSize = 1 << 20;
+
+void AddRootsFromFile(X509_STORE* store, const std::filesystem::path& file) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(file, error);
+  if (error || size == 0 || size > kMaxRootFileSize) return;
+  std::ifstream in(file, std::ios::binary);
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+  bool added = false;
+  BioPtr bio(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
+  while (bio) {
+    X509Ptr certificate(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
+    if (!certificate) break;
+    added = X509_STORE_add_cert(store, certificate.get()) == 1 || added;
+  }
+  if (!added) {
+    if (X509Ptr certificate = ParseCertificate(bytes)) {
+      X509_STORE_add_cert(store, certificate.get());
+    }
+  }
+  ERR_clear_error();
+}
+
+}  // namespace
+
+TrustVerdict CheckCertificateTrust(std::span<const std::uint8_t> signerCertificate,
+                                   const std::vector<Der>& intermediates,
+                                   std::optional<std::int64_t> at,
+                                   const std::filesystem::path& extraRootsFolder) {
+  InitializeProviders();
+  TrustVerdict verdict;
+  X509Ptr signer = ParseCertificate(signerCertificate);
+  if (!signer) {
+    verdict.problem = "no signer certificate";
+    return verdict;
+  }
+  X509StorePtr store(X509_STORE_new());
+  if (!store || X509_STORE_set_default_paths(store.get()) != 1) {
+    verdict.problem = "the system's certificate store cannot be read";
+    ERR_clear_error();
+    return verdict;
+  }
+  if (!extraRootsFolder.empty()) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(extraRootsFolder, error)) {
+      if (entry.is_regular_file(error)) AddRootsFromFile(store.get(), entry.path());
+    }
+  }
+
+  X509StackPtr untrusted(sk_X509_new_null());
+  for (const Der& der : intermediates) {
+    if (X509Ptr certificate = ParseCertificate(der)) {
+      if (sk_X509_push(untrusted.get(), certificate.get()) > 0) certificate.release();
+    }
+  }
+
+  X509StoreCtxPtr context(X509_STORE_CTX_new());
+  if (!context ||
+      X509_STORE_CTX_init(context.get(), store.get(), signer.get(), untrusted.get()) != 1) {
+    verdict.problem = "the chain cannot be checked";
+    ERR_clear_error();
+    return verdict;
+  }
+  if (at) X509_STORE_CTX_set_time(context.get(), 0, static_cast<time_t>(*at));
+  verdict.trusted = X509_verify_cert(context.get()) == 1;
+  if (!verdict.trusted) {
+    verdict.problem = X509_verify_cert_error_string(X509_STORE_CTX_get_error(context.get()));
+  }
+  ERR_clear_error();
+  return verdict;
+}
+
+}  // namespace crypto

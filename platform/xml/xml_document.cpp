@@ -1,0 +1,92 @@
+#include "platform/xml/xml_document.h"
+
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+namespace xml {
+
+namespace {
+
+void AppendUtf16(std::u16string& out, char32_t c) {
+  if (c < 0x10000) {
+    out.push_back(static_cast<char16_t>(c));
+  } else {
+    c -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 | (c >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 | (c & 0x3FF)));
+  }
+}
+
+// pugixml's strings are UTF-8; the queries answer UTF-16.
+std::u16string FromUtf8(std::string_view text) {
+  std::u16string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    std::size_t extra = b0 < 0x80 ? 0 : (b0 & 0xE0) == 0xC0 ? 1 : (b0 & 0xF0) == 0xE0 ? 2 : 3;
+    if (i + extra >= text.size() + (extra == 0)) extra = 0;
+    char32_t c = extra == 0 ? b0 : (b0 & (0x3F >> extra));
+    for (std::size_t k = 1; k <= extra; ++k) {
+      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    AppendUtf16(out, c);
+    i += extra + 1;
+  }
+  return out;
+}
+
+void CollectText(const pugi::xml_node& node, std::string& out) {
+  if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+    out += node.value();
+    return;
+  }
+  for (const pugi::xml_node& child : node.children()) CollectText(child, out);
+}
+
+}  // namespace
+
+struct XmlDocument::Impl {
+  pugi::xml_document document;
+};
+
+XmlDocument::XmlDocument() : impl_(std::make_unique<Impl>()) {}
+XmlDocument::~XmlDocument() = default;
+
+bool XmlDocument::LoadXml(std::u16string_view text) {
+  impl_->document.reset();
+  if (text.empty()) return false;
+  // The characters go to pugixml as native UTF-16, so a declaration's encoding cannot
+  // reinterpret them.
+  const pugi::xml_parse_result result = impl_->document.load_buffer(
+      text.data(), text.size() * sizeof(char16_t), pugi::parse_default, pugi::encoding_utf16);
+  if (!result) {
+    impl_->document.reset();
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::u16string> XmlDocument::SelectSingleNodeText(std::string_view query) const {
+  try {
+    const pugi::xpath_query compiled(std::string(query).c_str());
+    const pugi::xpath_node found = compiled.evaluate_node(impl_->document);
+    if (!found) return std::nullopt;
+    std::string text;
+    if (found.attribute()) {
+      text = found.attribute().value();
+    } else {
+      CollectText(found.node(), text);
+    }
+    // With preserveWhiteSpace off (MSXML's default) the text comes trimmed; white space
+    // between elements was never kept.
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return std::u16string();
+    text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    return FromUtf8(text);
+  } catch (const pugi::xpath_exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace xml

@@ -1,0 +1,36 @@
+#pragma once
+// An XML document with single-node queries, standing in for the MSXML DOM document that the
+// verifier loads with loadXML and asks with selectSingleNode. A node's text is MSXML's `text`:
+// the text of the node and all its descendants, joined in document order, with white space
+// between elements dropped and the result trimmed at both ends (MSXML's default of not
+// preserving white space).
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace xml {
+
+class XmlDocument {
+ public:
+  XmlDocument();
+  ~XmlDocument();
+  XmlDocument(const XmlDocument&) = delete;
+  XmlDocument& operator=(const XmlDocument&) = delete;
+
+  // Parses `text`; on failure the document is empty (as after a failed loadXML) and false
+  // comes back. An encoding named in the XML declaration is ignored: the text is already
+  // characters.
+  bool LoadXml(std::u16string_view text);
+
+  // The text of the first node that the XPath `query` selects, or nothing when none does (or
+  // the query is not valid XPath).
+  std::optional<std::u16string> SelectSingleNodeText(std::string_view query) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace xml

@@ -1,0 +1,343 @@
+#include "verify/pdf_signature_dictionary.h"
+
+#include <map>
+#include <string>
+
+#include "platform/crypto/cms.h"
+#include "platform/crypto/crypt_string.h"
+#include "platform/xml/xml_document.h"
+#include "verify/byte_range_verification.h"
+#include "verify/dictionary_value.h"
+#include "verify/document_seal.h"
+#include "verify/hex_text.h"
+#include "verify/signature_field_info.h"
+
+namespace {
+
+constexpr std::u16string_view kMakerFilter = u"ondrevik.folvane";
+constexpr std::u16string_view kSubFilterSha1 = u"adbe.pkcs7.sha1";
+constexpr std::u16string_view kSubFilterDetached = u"adbe.pkcs7.detached";
+constexpr std::u16string_view kSubFilterCades = u"ETSI.CAdES.detached";
+constexpr std::u16string_view kSubFilterTimestamp = u"ETSI.RFC3161";
+
+enum class Reader { kVerification, kDecryption };
+
+bool IsDetached(std::u16string_view subFilter) {
+  // CAdES signatures are detached CMS signatures like adbe.pkcs7.detached.
+  return EqualsNoCase(subFilter, kSubFilterDetached) || EqualsNoCase(subFilter, kSubFilterCades);
+}
+
+bool IsStandardSubFilter(std::u16string_view subFilter) {
+  return EqualsNoCase(subFilter, kSubFilterSha1) || IsDetached(subFilter) ||
+         EqualsNoCase(subFilter, kSubFilterTimestamp);
+}
+
+// One key's search with a fresh work buffer; true and the value in `field` when found.
+bool ReadKey(std::u16string_view text, std::u16string_view key, char16_t open, char16_t close,
+             std::u16string& field) {
+  std::u16string buffer;
+  if (!FindDictionaryValue(text, key, open, close, buffer)) return false;
+  field = std::move(buffer);
+  return true;
+}
+
+// A key in parentheses, else (where `angleToo`) in angle brackets; the alternatives share one
+// work buffer.
+bool ReadKeyEither(std::u16string_view text, std::u16string_view key, bool angleToo,
+                   std::u16string& field) {
+  std::u16string buffer;
+  if (FindDictionaryValue(text, key, u'(', u')', buffer) ||
+      (angleToo && FindDictionaryValue(text, key, u'<', u'>', buffer))) {
+    field = std::move(buffer);
+    return true;
+  }
+  return false;
+}
+
+std::u16string Trimmed(std::u16string_view text) {
+  auto isSpace = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  return std::u16string(text);
+}
+
+std::u16string ReplaceAll(std::u16string text, std::u16string_view from, std::u16string_view to) {
+  for (std::size_t pos = text.find(from); pos != std::u16string::npos;
+       pos = text.find(from, pos + to.size())) {
+    text.replace(pos, from.size(), to);
+  }
+  return text;
+}
+
+std::u16string DecimalText(int n) {
+  std::u16string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + n % 10));
+    n /= 10;
+  } while (n > 0);
+  return digits;
+}
+
+// Where each numbered part's key first occurs, found in one pass, so that a dictionary with
+// very many parts is not searched from its start for each of them.
+class BioDataPartIndex {
+ public:
+  explicit BioDataPartIndex(std::u16string_view text) : text_(text) {
+    static constexpr std::u16string_view kPrefix = u"/bPRO_sigBioData";
+    for (std::size_t pos = text.find(kPrefix); pos != std::u16string_view::npos;
+         pos = text.find(kPrefix, pos + 1)) {
+      std::size_t end = pos + kPrefix.size();
+      while (end < text.size() && text[end] >= u'0' && text[end] <= u'9') ++end;
+      if (end == pos + kPrefix.size() || end >= text.size() || text[end] != u' ') continue;
+      first_.emplace(std::u16string(text.substr(pos + kPrefix.size(), end - pos - kPrefix.size())),
+                     pos);
+    }
+  }
+  // The text from the first occurrence of the part's key on (where the search finds it at
+  // once); empty when the key does not occur.
+  std::u16string_view From(const std::u16string& number) const {
+    const auto found = first_.find(number);
+    return found == first_.end() ? std::u16string_view() : text_.substr(found->second);
+  }
+
+ private:
+  std::u16string_view text_;
+  std::map<std::u16string, std::size_t> first_;  // emplace keeps the first occurrence
+};
+
+struct CertificateText {
+  std::u16string text;
+  std::int32_t count = 0;
+};
+
+// Everything both readers take from the dictionary; returns whether the biometric data came
+// from "/bPRO_sigBioData " in angle brackets.
+bool ReadKeys(SignatureFieldInfo& record, std::u16string_view text, Reader reader,
+              CertificateText& certificate) {
+  const bool verification = reader == Reader::kVerification;
+  std::u16string value;
+  if (ReadKey(text, u"/ByteRange ", u'[', u']', value)) record.byteRange = Trimmed(value);
+  {
+    std::u16string contents;
+    FindDictionaryValue(text, u"/Contents ", u'<', u'>', contents);
+    record.contents = std::move(contents);  // always assigned, empty when absent
+  }
+  ReadKey(text, u"/M ", u'(', u')', record.signingTime);
+  ReadKeyEither(text, u"/Location ", verification, record.location);
+  if (ReadKeyEither(text, u"/Reason ", verification, value)) {
+    std::erase(value, u'\\');
+    if (value.size() > 1 && value.back() == u')') value.pop_back();
+    record.reason = std::move(value);
+  }
+  if (ReadKey(text, u"/Filter ", u'/', u'\n', value))
+    record.filter = ReplaceAll(value, u"#20", u" ");
+  ReadKey(text, u"/SubFilter ", u'/', u'\n', record.subFilter);
+  ReadKeyEither(text, u"/Name ", verification, record.name);
+  {
+    std::u16string buffer;
+    bool found = FindDictionaryValue(text, u"/OndrevikXMLInfo ", u'(', u')', buffer);
+    if (!verification) {
+      found = found || FindDictionaryValue(text, u"/OndrevikXMLInfo ", u'<', u'>', buffer) ||
+              FindDictionaryValue(text, u"/ADBE_Build ", u'(', u')', buffer) ||
+              FindDictionaryValue(text, u"/SI_ARCHIVINFO ", u'(', u')', buffer);
+    }
+    if (found) record.xmlInfo = std::move(buffer);
+  }
+  if (!verification) {
+    if (!ReadKey(text, u"/bPRO_sigBioCertRef ", u'(', u')', record.bioCertRef)) {
+      GetBioCertificateReference(record, record.xmlInfo);
+    }
+    ReadKey(text, u"/bPRO_sigDeviceModel ", u'(', u')', record.deviceModel);
+    ReadKey(text, u"/bPRO_sigDeviceMakerContact ", u'(', u')', record.deviceMakerContact);
+    ReadKey(text, u"/bPRO_sigDeviceMaker ", u'(', u')', record.deviceMaker);
+    ReadKey(text, u"/bPRO_sigDeviceId ", u'(', u')', record.deviceId);
+    ReadKey(text, u"/bPRO_sigVersion ", u'(', u')', record.sigVersion);
+    ReadKey(text, u"/bPRO_sigSoftwareVersion ", u'(', u')', record.softwareVersion);
+    ReadKey(text, u"/bPRO_sigSoftwareMakerContact ", u'(', u')', record.softwareMakerContact);
+    ReadKey(text, u"/bPRO_sigSoftwareMaker ", u'(', u')', record.softwareMaker);
+  }
+
+  // The biometric data: the maker's ciphered data whole, or the signature's bio data followed
+  // by its numbered parts.
+  bool bioDataInAngleBrackets = false;
+  {
+    std::u16string buffer;
+    if (FindDictionaryValue(text, u"/OndrevikCipheredData ", u'(', u')', buffer) ||
+        FindDictionaryValue(text, u"/OndrevikCipheredData ", u'<', u'>', buffer)) {
+      record.bioData = std::move(buffer);
+    } else {
+      bioDataInAngleBrackets = FindDictionaryValue(text, u"/bPRO_sigBioData ", u'<', u'>', buffer);
+      if (bioDataInAngleBrackets ||
+          FindDictionaryValue(text, u"/bPRO_sigBioData ", u'(', u')', buffer)) {
+        record.bioData = buffer;
+        // Numbered parts follow in order; the first that is missing or empty ends them. The
+        // work buffer is shared by the parts, as by the alternatives of one key.
+        const BioDataPartIndex parts(text);
+        for (int part = 1;; ++part) {
+          const std::u16string number = DecimalText(part);
+          const std::u16string key = u"/bPRO_sigBioData" + number + u" ";
+          const std::u16string_view from = parts.From(number);
+          if (!FindDictionaryValue(from, key, u'<', u'>', buffer) &&
+              !FindDictionaryValue(from, key, u'(', u')', buffer)) {
+            break;
+          }
+          if (buffer.empty()) break;
+          record.bioData += buffer;
+        }
+      }
+    }
+  }
+  if (!verification) {
+    std::u16string version;
+    if (ReadKey(text, u"/prop_SDVersion ", u'(', u')', version)) record.sdVersion = version;
+  }
+  if (ReadKey(text, u"/Certsize ", u'(', u')', value)) {
+    certificate.count = LeadingInteger(value);
+    ExtractDictionaryCertificate(text, certificate.text, certificate.count);
+  }
+  return bioDataInAngleBrackets;
+}
+
+}  // namespace
+
+HRESULT VerifyPdfSignatureDictionary(SignatureFieldInfo& record,
+                                     const std::filesystem::path& document,
+                                     std::u16string_view dictionary, bool& valid) {
+  valid = false;
+  record.Reset();
+  if (dictionary.empty()) return E_FAIL;
+
+  CertificateText certificate;
+  ReadKeys(record, dictionary, Reader::kVerification, certificate);
+
+  // The text that the check verifies.
+  std::u16string_view signatureText;
+  bool haveSignatureText = false;
+  if (certificate.count > 0) {
+    signatureText = EqualsNoCase(record.subFilter, kSubFilterTimestamp)
+                        ? std::u16string_view(record.contents)
+                        : std::u16string_view(certificate.text);
+    haveSignatureText = true;
+  } else if (IsStandardSubFilter(record.subFilter)) {
+    signatureText = record.contents;
+    haveSignatureText = true;
+  }
+
+  if (EqualsNoCase(record.filter, kMakerFilter)) return kMakerFilterSignature;
+
+  if (!haveSignatureText || signatureText.empty()) {
+    // No signature of a standard kind: the maker's DictionarySeal.
+    const HRESULT hashed = HashByteRangeSha1(record, document);
+    if (hashed < 0) return hashed;
+    return VerifySeal(record, valid);
+  }
+
+  const std::vector<std::uint8_t> signature = HexTextToBytes(signatureText);
+  int status = kByteRangeNotChecked;
+  HRESULT result = E_FAIL;
+  if (EqualsNoCase(record.subFilter, kSubFilterSha1)) {
+    result = VerifyPkcs7Sha1(record, document, signature, status);
+  } else if (IsDetached(record.subFilter)) {
+    result = VerifyPkcs7Detached(record, document, signature, status);
+  } else if (EqualsNoCase(record.subFilter, kSubFilterTimestamp)) {
+    // A document time stamp carries its content (the TSTInfo): its signature is checked as
+    // such and its message imprint against the ranges.
+    result = VerifyRfc3161Timestamp(record, document, signature, status);
+  } else {
+    // Any other sub-filter with a certificate: the decoded text is the certificate, and
+    // /Contents holds the bare RSA signature.
+    const std::vector<std::uint8_t> rsaSignature = HexTextToBytes(record.contents);
+    if (signature.empty() || rsaSignature.empty() || document.empty()) return E_FAIL;
+    result = VerifyX509RsaSignature(record, document, signature, rsaSignature, status);
+  }
+  valid = status == kByteRangeMatch || status == kByteRangeMatchWithMoreBytes;
+  return result;
+}
+
+HRESULT ReadPdfSignatureBioData(SignatureFieldInfo& record, std::u16string_view dictionary,
+                                std::vector<std::uint8_t>& bioData) {
+  record.Reset();
+  if (dictionary.empty()) return E_FAIL;
+
+  CertificateText certificate;
+  const bool bioDataInAngleBrackets =
+      ReadKeys(record, dictionary, Reader::kDecryption, certificate);
+
+  std::u16string_view sourceText;
+  if (certificate.count > 0) {
+    sourceText = certificate.text;
+  } else if (IsStandardSubFilter(record.subFilter)) {
+    sourceText = record.contents;
+  }
+
+  if (EqualsNoCase(record.filter, kMakerFilter) &&
+      (record.sigVersion.size() <= 2 || record.bioData.empty())) {
+    record.bioData = record.contents;
+  }
+
+  if (!sourceText.empty()) {
+    const std::vector<std::uint8_t> source = HexTextToBytes(sourceText);
+    if (IsDetached(record.subFilter) || EqualsNoCase(record.subFilter, kSubFilterTimestamp)) {
+      std::vector<std::uint8_t> signer;
+      if (GetSignerCertificateOfPkcs7(source, signer) >= 0) record.SetSignerCertificate(signer);
+    } else {
+      record.SetSignerCertificate(source);
+    }
+  }
+
+  if (record.bioData.size() <= 10) return E_FAIL;
+  static constexpr std::u16string_view kEscapedLineBreak = u"\\r\\n";
+  bool base64 =
+      bioDataInAngleBrackets || record.bioData.find(kEscapedLineBreak) != std::u16string::npos;
+  for (char16_t c : record.bioData) base64 = base64 || c < u'0' || c > u'F';
+
+  if (base64) {
+    const std::u16string text = ReplaceAll(record.bioData, kEscapedLineBreak, u"");
+    std::optional<std::vector<std::uint8_t>> decoded = crypto::CryptStringToBinaryBase64(text);
+    if (!decoded) return E_FAIL;
+    bioData = std::move(*decoded);
+  } else {
+    bioData = HexTextToBytes(record.bioData);
+  }
+  return S_OK;
+}
+
+void GetBioCertificateReference(SignatureFieldInfo& record, std::u16string_view xml) {
+  xml::XmlDocument document;
+  document.LoadXml(xml);  // as loadXML, whose result is not looked at
+  std::optional<std::u16string> text =
+      document.SelectSingleNodeText("SIGNATURE_INFO//CERT//BIOENC_FILENAME");
+  if (!text) text = document.SelectSingleNodeText("SIGNATURE_INFO//CERT//CIPHERENC_FILENAME");
+  if (text) record.bioCertFileName = std::move(*text);
+}
+
+std::u16string GetCertificateInfoFromXml(const SignatureFieldInfo& record) {
+  xml::XmlDocument document;
+  document.LoadXml(record.xmlInfo);
+  return document.SelectSingleNodeText("SIGNATURE_INFO//CERTIFICATE_INFO").value_or(u"");
+}
+
+bool IsPluginSignature(const SignatureFieldInfo& record) {
+  for (std::u16string_view marker : {u"<VERSION>KvFolvane Acrobat PlugIn", u"<VERSION>9.",
+                                     u"<PLUGIN_VER>pelvopdf", u"<PLUGIN_VER>PelvoPDF"}) {
+    if (record.xmlInfo.find(marker) != std::u16string::npos) return true;
+  }
+  return record.filter.find(kMakerFilter) != std::u16string::npos;
+}
+
+HRESULT GetLastCertificateOfPkcs7(std::span<const std::uint8_t> message,
+                                  std::vector<std::uint8_t>& certificate) {
+  const std::vector<crypto::Der> certificates = crypto::CertificatesOfPkcs7(message);
+  if (certificates.empty() || certificates.back().empty()) return E_FAIL;
+  certificate = certificates.back();
+  return S_OK;
+}
+
+HRESULT GetSignerCertificateOfPkcs7(std::span<const std::uint8_t> message,
+                                    std::vector<std::uint8_t>& certificate) {
+  if (std::optional<crypto::Der> signer = crypto::SignerCertificateOfPkcs7(message)) {
+    certificate = std::move(*signer);
+    return S_OK;
+  }
+  return GetLastCertificateOfPkcs7(message, certificate);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The reader of a PDF field's signature dictionary, as the PDF library renders it (one
+// character per byte of the PDF, each key followed by one blank, name values ended by a line
+// feed; see docs/pdf-signature-dictionary.md), into a SignatureFieldInfo.
+//
+//  - VerifyPdfSignatureDictionary serves the integrity check: it reads the dictionary, picks
+//    the check by the sub-filter, runs it and says whether the field is valid.
+//  - ReadPdfSignatureBioData serves showing and exporting signature data: it reads more of the
+//    maker's keys, takes the signer certificate and decodes the encrypted biometric data.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/winapi/hresult.h"
+
+struct SignatureFieldInfo;
+
+// The result of VerifyPdfSignatureDictionary for a field signed with the maker's own PDF filter
+// ("ondrevik.folvane"), which only the maker's plug-in can judge.
+inline constexpr HRESULT kMakerFilterSignature = -9;
+
+// Reads the dictionary and verifies the field. `valid` is true exactly when the chosen check
+// gives ByteRangeStatus 0 or 1 (or the DictionarySeal matches); false on every other path.
+// Returns the check's HRESULT, kMakerFilterSignature for the maker's filter, E_FAIL when there
+// is nothing to check. Beside the verdict the record tells whether the signer is trusted.
+HRESULT VerifyPdfSignatureDictionary(SignatureFieldInfo& record,
+                                     const std::filesystem::path& document,
+                                     std::u16string_view dictionary, bool& valid);
+
+// Reads the dictionary for decryption: fills the record, takes the signer certificate and
+// decodes the biometric data (Base64 or hexadecimal) into `bioData`. S_OK on success; E_FAIL for
+// an empty dictionary, biometric data of ten characters or fewer, or data that do not decode
+// (then `bioData` keeps its content).
+HRESULT ReadPdfSignatureBioData(SignatureFieldInfo& record, std::u16string_view dictionary,
+                                std::vector<std::uint8_t>& bioData);
+
+// Fills `bioCertFileName` from the XML signature information `xml`:
+// SIGNATURE_INFO//CERT//BIOENC_FILENAME, else SIGNATURE_INFO//CERT//CIPHERENC_FILENAME. Without
+// either node the field keeps its content.
+void GetBioCertificateReference(SignatureFieldInfo& record, std::u16string_view xml);
+
+// The text of SIGNATURE_INFO//CERTIFICATE_INFO in the record's `xmlInfo`, or an empty text.
+std::u16string GetCertificateInfoFromXml(const SignatureFieldInfo& record);
+
+// True when the field was signed with the maker's PDF plug-in (by its XML information or its
+// filter).
+bool IsPluginSignature(const SignatureFieldInfo& record);
+
+// The last certificate of a PKCS #7 signed message, as DER: S_OK, or E_FAIL when the message
+// cannot be read or holds none.
+HRESULT GetLastCertificateOfPkcs7(std::span<const std::uint8_t> message,
+                                  std::vector<std::uint8_t>& certificate);
+
+// The certificate that the message's first SignerInfo names; when the message does not hold it,
+// the last certificate, as GetLastCertificateOfPkcs7.
+HRESULT GetSignerCertificateOfPkcs7(std::span<const std::uint8_t> message,
+                                    std::vector<std::uint8_t>& certificate);
