@@ -175,12 +175,16 @@ void BuildColouredFrame(const FrameMapping& mapping, const ScatterData& data,
   const std::size_t n = static_cast<std::size_t>(data.count);
   records.resize(n);
   segments.Reserve(n);
+  float* vertex = segments.vertices.data();
+  std::uint8_t* colour = segments.colours.data();
+  std::size_t drawn = 0;
 
   // Point 0 starts from outside the cube; the dialog's point 0 is always pen-up.
   float prev_x = -1.0f, prev_y = -1.0f, prev_z = -1.0f, prev_raw_z = -1.0f;
   for (std::size_t i = 0; i < n; ++i) {
     const Point3f& p = data.points[i];
     const CubePoint m = mapping.Mapped(p);
+    const COLORREF c = data.point_colours[i];
     LineInfo& r = records[i];
     r.prev_x = prev_x;
     r.prev_y = -prev_y;
@@ -190,13 +194,27 @@ void BuildColouredFrame(const FrameMapping& mapping, const ScatterData& data,
     r.y = -m.y;
     r.z = m.z;
     r.raw_z = p.z;
-    r.colour = data.point_colours[i];
-    if (r.raw_z != 0.0f) {
+    r.colour = c;
+    if (p.z != 0.0f) {
       const float from[3] = {r.prev_x, r.prev_y, -r.prev_z};
       const float to[3] = {r.x, r.y, -r.z};
-      if (std::isfinite(from[0]) && std::isfinite(from[1]) && std::isfinite(from[2]) &&
-          std::isfinite(to[0]) && std::isfinite(to[1]) && std::isfinite(to[2])) {
-        segments.Add(from, to, r.colour);
+      // x - x is 0 for every finite x and NaN for infinities and NaN.
+      const float finite_test = (from[0] - from[0]) + (from[1] - from[1]) + (from[2] - from[2]) +
+                                (to[0] - to[0]) + (to[1] - to[1]) + (to[2] - to[2]);
+      if (finite_test == 0.0f) {
+        vertex[0] = from[0];
+        vertex[1] = from[1];
+        vertex[2] = from[2];
+        vertex[3] = to[0];
+        vertex[4] = to[1];
+        vertex[5] = to[2];
+        vertex += 6;
+        colour[0] = colour[4] = ColorRefRed(c);
+        colour[1] = colour[5] = ColorRefGreen(c);
+        colour[2] = colour[6] = ColorRefBlue(c);
+        colour[3] = colour[7] = 255;
+        colour += 8;
+        ++drawn;
       }
     }
     prev_x = m.x;
@@ -204,6 +222,7 @@ void BuildColouredFrame(const FrameMapping& mapping, const ScatterData& data,
     prev_z = m.z;
     prev_raw_z = p.z;
   }
+  segments.segment_count = drawn;
 }
 
 void BuildPlainFrame(const FrameMapping& mapping, const ScatterData& data,
