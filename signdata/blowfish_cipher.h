@@ -45,7 +45,9 @@ class CBlowfishCipher {
   std::vector<std::uint8_t> Decode(std::span<const std::uint8_t> source) const;
 
  private:
-  std::uint32_t F(std::uint32_t x) const;
+  // Enciphers or deciphers the blocks of `source` into `out` (which holds the rounded length).
+  template <bool kEncrypt>
+  void Blocks(std::span<const std::uint8_t> source, std::uint8_t* out) const;
 
   std::array<std::uint32_t, 18> p_;
   std::array<std::array<std::uint32_t, 256>, 4> s_;
