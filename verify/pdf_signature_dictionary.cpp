@@ -202,8 +202,12 @@ bool ReadKeys(SignatureFieldInfo& record, std::u16string_view text, Reader reade
 
 HRESULT VerifyPdfSignatureDictionary(SignatureFieldInfo& record,
                                      const std::filesystem::path& document,
-                                     std::u16string_view dictionary, bool& valid) {
+                                     std::u16string_view dictionary, bool& valid,
+                                     int* byteRangeStatus) {
   valid = false;
+  int statusStore = kByteRangeNotChecked;
+  int& status = byteRangeStatus ? *byteRangeStatus : statusStore;
+  status = kByteRangeNotChecked;
   record.Reset();
   if (dictionary.empty()) return E_FAIL;
 
@@ -233,7 +237,6 @@ HRESULT VerifyPdfSignatureDictionary(SignatureFieldInfo& record,
   }
 
   const std::vector<std::uint8_t> signature = HexTextToBytes(signatureText);
-  int status = kByteRangeNotChecked;
   HRESULT result = E_FAIL;
   if (EqualsNoCase(record.subFilter, kSubFilterSha1)) {
     result = VerifyPkcs7Sha1(record, document, signature, status);

@@ -28,9 +28,12 @@ inline constexpr HRESULT kMakerFilterSignature = -9;
 // gives ByteRangeStatus 0 or 1 (or the DictionarySeal matches); false on every other path.
 // Returns the check's HRESULT, kMakerFilterSignature for the maker's filter, E_FAIL when there
 // is nothing to check. Beside the verdict the record tells whether the signer is trusted.
+// `byteRangeStatus`, when given, receives the check's ByteRangeStatus (4 when no byte-range
+// check ran: the maker's filter, the DictionarySeal, nothing to check).
 HRESULT VerifyPdfSignatureDictionary(SignatureFieldInfo& record,
                                      const std::filesystem::path& document,
-                                     std::u16string_view dictionary, bool& valid);
+                                     std::u16string_view dictionary, bool& valid,
+                                     int* byteRangeStatus = nullptr);
 
 // Reads the dictionary for decryption: fills the record, takes the signer certificate and
 // decodes the biometric data (Base64 or hexadecimal) into `bioData`. S_OK on success; E_FAIL for

@@ -1,0 +1,150 @@
+// Every kind of signature and every variant of the signed PDFs, through the verification
+// reader, against the status, verdict and trust the fixture stands for.
+
+#include <gtest/gtest.h>
+
+#include "tests/verify/signed_fixtures.h"
+#include "verify/pdf_signature_dictionary.h"
+#include "verify/report_sink.h"
+#include "verify/signature_field_info.h"
+#include "verify/text_convert.h"
+
+namespace {
+
+constexpr HRESULT kAny = 0x7FFFFFFF;
+
+struct Expectation {
+  const char* name;
+  int status;
+  bool valid;
+  bool trusted;
+  HRESULT result = kAny;
+  const char* digest = nullptr;  // "sha1", "sha256", "sha512": what documentHash must hold
+};
+
+const Expectation kMatrix[] = {
+    {"cms-sha256", 0, true, true, S_OK},
+    {"cms-sha256-range1-changed", 2, false, false, E_FAIL},
+    {"cms-sha256-range2-changed", 2, false, false, E_FAIL},
+    // The detached check says 0 also when bytes follow the signed range.
+    {"cms-sha256-appended", 0, true, true, S_OK},
+    {"cms-sha256-incremental", 0, true, true, S_OK},
+    {"cms-sha256-byterange-outside", 2, false, false, E_FAIL},
+    {"cms-sha256-byterange-huge", 2, false, false, E_FAIL},
+    {"cms-sha256-byterange-three", 4, false, false, E_FAIL},
+    {"cms-sha256-byterange-negative", 4, false, false, E_FAIL},
+    {"cms-sha512", 0, true, true, S_OK},
+    {"cms-pss", 0, true, true, S_OK},
+    {"cms-pss-sha512", 0, true, true, S_OK},
+    {"cms-noattr", 0, true, true, S_OK},
+    {"cms-noattr-sha384", 0, true, true, S_OK},
+    // Without the signer's certificate nothing can prove the signature.
+    {"cms-nocerts", 2, false, false, E_FAIL},
+    // Signer, intermediate and root in the message: the signer is the first, not the last.
+    {"cms-chain", 0, true, true, S_OK},
+    // The signature holds, but without the intermediate the chain does not reach the root.
+    {"cms-chain-missing", 0, true, false, S_OK},
+    {"cms-expired", 0, true, false, S_OK},
+    // The SignerInfo names a certificate the message lacks; its only certificate carries the
+    // signer's key, and proves the signature.
+    {"cms-reissued", 0, true, true, S_OK},
+    {"cms-selfsigned", 0, true, false, S_OK},
+    {"cades", 0, true, true, S_OK},
+    {"pkcs7-sha1", 0, true, true, S_OK, "sha1"},
+    {"pkcs7-sha1-appended", 1, true, true, S_OK, "sha1"},
+    {"pkcs7-sha1-incremental", 1, true, true, S_OK, "sha1"},
+    {"pkcs7-sha1-range1-changed", 2, false, false, S_OK, "sha1"},
+    {"pkcs7-sha1-range2-changed", 2, false, false, S_OK, "sha1"},
+    // Bare RSA: SHA-256 is tried first, SHA-1 verifies on the second try.
+    {"x509-rsa-sha1", 0, true, true, S_OK, "sha1"},
+    {"x509-rsa-sha1-appended", 1, true, true, S_OK, "sha1"},
+    {"x509-rsa-sha1-incremental", 1, true, true, S_OK, "sha1"},
+    {"x509-rsa-sha1-range1-changed", 2, false, false, E_FAIL},
+    {"x509-rsa-sha1-range2-changed", 2, false, false, E_FAIL},
+    {"x509-rsa-sha256", 0, true, true, S_OK, "sha256"},
+    {"x509-rsa-sha512", 0, true, true, S_OK, "sha512"},
+    {"rfc3161", 0, true, true, S_OK, "sha256"},
+    {"rfc3161-appended", 1, true, true, S_OK, "sha256"},
+    {"rfc3161-incremental", 1, true, true, S_OK, "sha256"},
+    {"rfc3161-range1-changed", 2, false, false, E_FAIL, "sha256"},
+    {"rfc3161-range2-changed", 2, false, false, E_FAIL, "sha256"},
+    // The maker's DictionarySeal: no byte-range status, the seal decides.
+    {"seal", 4, true, false, S_OK, "sha1"},
+    {"seal-short", 4, false, false, E_FAIL, "sha1"},
+    {"maker-filter", 4, false, false, -9},
+};
+
+class FixtureMatrix : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { fixtures = &verifytest::GetSignedFixtures("signed-unit"); }
+  static const verifytest::SignedFixtures* fixtures;
+};
+const verifytest::SignedFixtures* FixtureMatrix::fixtures = nullptr;
+
+TEST_F(FixtureMatrix, StatusVerdictAndTrust) {
+  ASSERT_TRUE(fixtures->ok) << fixtures->error;
+  for (const Expectation& e : kMatrix) {
+    SCOPED_TRACE(e.name);
+    const auto found = fixtures->byName.find(e.name);
+    ASSERT_NE(found, fixtures->byName.end());
+    const verifytest::SignedFixture& fixture = found->second;
+    CapturingReportSink sink;
+    SignatureFieldInfo record(&sink);
+    record.trustStoreFolder = fixtures->trustFolder;
+    bool valid = !e.valid;
+    int status = -1;
+    const HRESULT result =
+        VerifyPdfSignatureDictionary(record, fixture.file, fixture.dictionary, valid, &status);
+    EXPECT_EQ(status, e.status);
+    EXPECT_EQ(valid, e.valid);
+    EXPECT_EQ(record.trusted, e.trusted) << Utf16ToUtf8(record.trustProblem);
+    if (e.result != kAny) {
+      EXPECT_EQ(result, e.result);
+    }
+    if (e.digest) {
+      const std::string& expected = std::string(e.digest) == "sha1"     ? fixture.sha1
+                                    : std::string(e.digest) == "sha256" ? fixture.sha256
+                                                                        : fixture.sha512;
+      EXPECT_EQ(Utf16ToUtf8(record.documentHash), expected);
+    }
+    EXPECT_EQ(record.name, fixture.kind == "cms" ? u"Fixture Signer" : u"");
+  }
+}
+
+TEST_F(FixtureMatrix, TrustFolderIsWhatMakesTheTestRootTrusted) {
+  ASSERT_TRUE(fixtures->ok) << fixtures->error;
+  SignatureFieldInfo record;
+  bool valid = false;
+  const auto& fixture = fixtures->byName.at("cms-sha256");
+  EXPECT_EQ(VerifyPdfSignatureDictionary(record, fixture.file, fixture.dictionary, valid), S_OK);
+  EXPECT_TRUE(valid);
+  EXPECT_FALSE(record.trusted);
+  EXPECT_FALSE(record.trustProblem.empty());
+}
+
+TEST_F(FixtureMatrix, ExpiredSignerIsReportedAsExpired) {
+  ASSERT_TRUE(fixtures->ok) << fixtures->error;
+  SignatureFieldInfo record;
+  record.trustStoreFolder = fixtures->trustFolder;
+  bool valid = false;
+  const auto& fixture = fixtures->byName.at("cms-expired");
+  VerifyPdfSignatureDictionary(record, fixture.file, fixture.dictionary, valid);
+  EXPECT_TRUE(valid);
+  EXPECT_EQ(Utf16ToUtf8(record.trustProblem), "certificate has expired");
+}
+
+TEST_F(FixtureMatrix, MissingDocumentIsNotValid) {
+  ASSERT_TRUE(fixtures->ok) << fixtures->error;
+  for (const char* name : {"cms-sha256", "pkcs7-sha1", "x509-rsa-sha1", "rfc3161", "seal"}) {
+    SignatureFieldInfo record;
+    bool valid = true;
+    int status = -1;
+    EXPECT_LT(VerifyPdfSignatureDictionary(record, fixtures->folder / "missing.pdf",
+                                           fixtures->byName.at(name).dictionary, valid, &status),
+              0)
+        << name;
+    EXPECT_FALSE(valid) << name;
+  }
+}
+
+}  // namespace
