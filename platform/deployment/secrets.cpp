@@ -32,6 +32,14 @@ void RevealSealPlaceholderSha512(std::uint8_t* out) {
   Reveal(generated::SealPlaceholderSha512(), out, kSealPlaceholderSha512Size);
 }
 
+void RevealStandardMethodKey(std::uint8_t* out) {
+  Reveal(generated::StandardMethodKey(), out, kStandardMethodKeySize);
+}
+void RevealFilterBlowfishKey(std::uint8_t* out) {
+  // 55 stored characters; Reveal fills the 56th byte, the text's terminating zero, with 0.
+  Reveal(generated::FilterBlowfishKey(), out, kFilterBlowfishKeySize);
+}
+
 }  // namespace deployment
 
 const std::uint8_t* BuildSignDataKey() {

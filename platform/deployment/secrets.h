@@ -12,6 +12,9 @@ inline constexpr std::size_t kSealKeySize = 32;
 inline constexpr std::size_t kSealCounterSize = 16;
 inline constexpr std::size_t kSealPlaceholderMd5Size = 32;
 inline constexpr std::size_t kSealPlaceholderSha512Size = 128;
+inline constexpr std::size_t kStandardMethodKeySize = 56;
+// The filter key is a 55-character text followed by its terminating zero byte.
+inline constexpr std::size_t kFilterBlowfishKeySize = 56;
 
 // True when the build uses the development set instead of a deployment's secrets.
 bool IsDevelopmentSet();
@@ -23,6 +26,12 @@ void RevealSealKey(std::uint8_t* out);
 void RevealSealCounter(std::uint8_t* out);
 void RevealSealPlaceholderMd5(std::uint8_t* out);
 void RevealSealPlaceholderSha512(std::uint8_t* out);
+
+// The Blowfish keys of key-less bio data, rebuilt into `out` (56 bytes each): the key of
+// Standard-method data, and the key of the maker's PDF filter (its 55 stored characters and the
+// terminating zero byte). Callers wipe `out` when done.
+void RevealStandardMethodKey(std::uint8_t* out);
+void RevealFilterBlowfishKey(std::uint8_t* out);
 
 }  // namespace deployment
 

@@ -19,6 +19,8 @@ StoredSecret SealKey();
 StoredSecret SealCounter();
 StoredSecret SealPlaceholderMd5();
 StoredSecret SealPlaceholderSha512();
+StoredSecret StandardMethodKey();
+StoredSecret FilterBlowfishKey();
 }  // namespace generated
 
 }  // namespace deployment
