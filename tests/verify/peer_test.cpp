@@ -1,0 +1,193 @@
+// Our verdicts against the peers on the same files: tools/fieldcheck (the PDF library and the
+// verification reader) against poppler's pdfsig wherever pdfsig judges the signature itself,
+// and against `openssl cms -verify` for the detached CMS signatures.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "support/test_paths.h"
+#include "tests/support/test_support.h"
+#include "tests/verify/signed_fixtures.h"
+
+namespace {
+
+using testsupport::RunCommand;
+using testsupport::ShellQuote;
+
+enum class Verdict { kValid, kInvalid, kNotJudged };
+
+const char* Name(Verdict v) {
+  return v == Verdict::kValid ? "VALID" : v == Verdict::kInvalid ? "INVALID" : "not judged";
+}
+
+struct FieldLine {
+  std::string title;
+  int status = -1;
+  Verdict verdict = Verdict::kNotJudged;
+  bool trusted = false;
+};
+
+std::vector<FieldLine> Fieldcheck(const std::filesystem::path& file,
+                                  const std::filesystem::path& trust) {
+  std::string output;
+  const int exit =
+      RunCommand(ShellQuote(std::string(testpaths::kBinDir) + "/fieldcheck") + " --trust " +
+                     ShellQuote(trust.string()) + " " + ShellQuote(file.string()) + " 2>/dev/null",
+                 &output);
+  EXPECT_EQ(exit, 0) << file;
+  std::vector<FieldLine> lines;
+  std::stringstream in(output);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::stringstream columns(line);
+    FieldLine field;
+    std::string status, verdict, trusted;
+    std::getline(columns, field.title, '\t');
+    std::getline(columns, status, '\t');
+    std::getline(columns, verdict, '\t');
+    std::getline(columns, trusted, '\t');
+    field.status = std::stoi(status);
+    field.verdict = verdict == "VALID" ? Verdict::kValid : Verdict::kInvalid;
+    EXPECT_TRUE(verdict == "VALID" || verdict == "INVALID") << line;
+    EXPECT_TRUE(trusted == "trusted" || trusted == "untrusted") << line;
+    field.trusted = trusted == "trusted";
+    lines.push_back(field);
+  }
+  return lines;
+}
+
+struct PdfsigResult {
+  Verdict verdict = Verdict::kNotJudged;
+  std::string validation;  // pdfsig's own words
+  std::int64_t ranges[4] = {-1, -1, -1, -1};
+};
+
+// pdfsig judges a signature when it says it is valid, or that the digest or the signature
+// does not match; "not yet verified", "Unknown Validation Failure" and unsupported types are
+// no judgement.
+PdfsigResult Pdfsig(const std::filesystem::path& file) {
+  std::string output;
+  RunCommand("pdfsig -nocert " + ShellQuote(file.string()) + " 2>&1", &output);
+  PdfsigResult result;
+  std::smatch m;
+  if (std::regex_search(output, m, std::regex(R"(Signature Validation: ([^\n]*))"))) {
+    result.validation = m[1];
+    if (result.validation == "Signature is Valid.") result.verdict = Verdict::kValid;
+    if (result.validation == "Digest Mismatch." || result.validation == "Signature is Invalid.") {
+      result.verdict = Verdict::kInvalid;
+    }
+  }
+  if (std::regex_search(output, m,
+                        std::regex(R"(Signed Ranges: \[(\d+) - (\d+)\], \[(\d+) - (\d+)\])"))) {
+    const std::int64_t a = std::stoll(m[1]), aEnd = std::stoll(m[2]);
+    const std::int64_t c = std::stoll(m[3]), cEnd = std::stoll(m[4]);
+    result.ranges[0] = a;
+    result.ranges[1] = aEnd - a;
+    result.ranges[2] = c;
+    result.ranges[3] = cEnd - c;
+  }
+  return result;
+}
+
+// `openssl cms -verify` of the signature pdfsig dumps, over the ranges pdfsig names, without
+// judging the certificate.
+Verdict OpenSslCms(const std::filesystem::path& file, const PdfsigResult& pdfsig,
+                   const std::filesystem::path& work) {
+  const std::int64_t* r = pdfsig.ranges;
+  const auto size = static_cast<std::int64_t>(std::filesystem::file_size(file));
+  if (r[0] != 0 || r[1] < 0 || r[2] < 0 || r[3] < 0 || r[2] + r[3] > size) {
+    return Verdict::kNotJudged;
+  }
+  std::filesystem::create_directories(work);
+  const std::filesystem::path content = work / "content.bin";
+  const std::filesystem::path dumped = work / (file.filename().string() + ".sig0");
+  std::filesystem::remove(dumped);
+  const std::string q = ShellQuote(file.string());
+  if (RunCommand("cd " + ShellQuote(work.string()) + " && pdfsig -nocert -dump " + q +
+                 " >/dev/null 2>&1") != 0 ||
+      !std::filesystem::exists(dumped)) {
+    return Verdict::kNotJudged;
+  }
+  RunCommand("{ head -c " + std::to_string(r[1]) + " " + q + "; tail -c +" +
+             std::to_string(r[2] + 1) + " " + q + " | head -c " + std::to_string(r[3]) + "; } > " +
+             ShellQuote(content.string()));
+  const int exit = RunCommand("openssl cms -verify -binary -inform DER -noverify -in " +
+                              ShellQuote(dumped.string()) + " -content " +
+                              ShellQuote(content.string()) + " -out /dev/null 2>/dev/null");
+  return exit == 0 ? Verdict::kValid : Verdict::kInvalid;
+}
+
+// Files on which our verdict differs from a peer's on purpose, and why.
+const std::map<std::string, std::string> kDeliberateDifferences = {
+    // The SignerInfo names a certificate that the message lacks. Like the platform's signer
+    // lookup, we then try the message's own certificates, and this one carries the signer's
+    // key; openssl insists on the named certificate.
+    {"cms-reissued", "signer certificate found by key, not by name"},
+    // A signature under the maker's own filter is left to the maker's plug-in (result -9),
+    // whatever it holds; pdfsig verifies it as the CMS signature it also is.
+    {"maker-filter", "the maker's filter is not judged"},
+};
+
+class Peers : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { fixtures = &verifytest::GetSignedFixtures("signed-peer"); }
+  static const verifytest::SignedFixtures* fixtures;
+};
+const verifytest::SignedFixtures* Peers::fixtures = nullptr;
+
+TEST_F(Peers, FieldcheckAgreesWithPdfsigAndOpenSsl) {
+  ASSERT_TRUE(fixtures->ok) << fixtures->error;
+  int judgedByPdfsig = 0;
+  int judgedByOpenSsl = 0;
+  for (const auto& [name, fixture] : fixtures->byName) {
+    SCOPED_TRACE(name);
+    const std::vector<FieldLine> lines = Fieldcheck(fixture.file, fixtures->trustFolder);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].title, "Signature1");
+    if (kDeliberateDifferences.contains(name)) continue;
+    const PdfsigResult pdfsig = Pdfsig(fixture.file);
+    if (pdfsig.verdict != Verdict::kNotJudged) {
+      ++judgedByPdfsig;
+      EXPECT_EQ(Name(lines[0].verdict), std::string(Name(pdfsig.verdict)))
+          << "pdfsig: " << pdfsig.validation;
+    }
+    if (fixture.kind == "cms" || fixture.kind == "pdfsig") {
+      const Verdict openssl = OpenSslCms(fixture.file, pdfsig, fixtures->folder / "openssl");
+      if (openssl != Verdict::kNotJudged) {
+        ++judgedByOpenSsl;
+        EXPECT_EQ(Name(lines[0].verdict), std::string(Name(openssl))) << "openssl cms -verify";
+      }
+    }
+  }
+  // The comparison must have had something to compare.
+  EXPECT_GE(judgedByPdfsig, 20);
+  EXPECT_GE(judgedByOpenSsl, 15);
+}
+
+TEST_F(Peers, DeliberateDifferencesAreWhatWeMeanThemToBe) {
+  ASSERT_TRUE(fixtures->ok) << fixtures->error;
+  const auto reissued = Fieldcheck(fixtures->byName.at("cms-reissued").file, fixtures->trustFolder);
+  ASSERT_EQ(reissued.size(), 1u);
+  EXPECT_EQ(reissued[0].verdict, Verdict::kValid);
+  const auto maker = Fieldcheck(fixtures->byName.at("maker-filter").file, fixtures->trustFolder);
+  ASSERT_EQ(maker.size(), 1u);
+  EXPECT_EQ(maker[0].verdict, Verdict::kInvalid);
+  EXPECT_EQ(maker[0].status, 4);
+}
+
+TEST_F(Peers, PdfsigSignatureIsValidAndTrustedUnderTheTestRoot) {
+  ASSERT_TRUE(fixtures->ok) << fixtures->error;
+  const auto found = fixtures->byName.find("pdfsig-detached");
+  if (found == fixtures->byName.end()) GTEST_SKIP() << "pdfsig could not add a signature";
+  const std::vector<FieldLine> lines = Fieldcheck(found->second.file, fixtures->trustFolder);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].status, 0);
+  EXPECT_EQ(lines[0].verdict, Verdict::kValid);
+  EXPECT_TRUE(lines[0].trusted);
+}
+
+}  // namespace
