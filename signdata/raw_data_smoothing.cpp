@@ -28,7 +28,14 @@ std::int32_t TruncateToInt32(double v) {
 
 using Channel = std::int32_t _tagSIGPOINTDATA::*;
 
-void SmoothChannel(std::span<_tagSIGPOINTDATA> stroke, Channel channel) {
+// Transform buffers, reused across the strokes of one load (a record may hold tens of thousands
+// of one-point strokes).
+struct TransformBuffers {
+  std::vector<double> re;
+  std::vector<double> im;
+};
+
+void SmoothChannel(std::span<_tagSIGPOINTDATA> stroke, Channel channel, TransformBuffers& buffers) {
   const std::size_t n = stroke.size();
   if (n == 0) return;
   // The smallest transform of at least two points that holds the stroke. Strokes longer than
@@ -38,8 +45,10 @@ void SmoothChannel(std::span<_tagSIGPOINTDATA> stroke, Channel channel) {
   while ((std::size_t{1} << k) < n) ++k;
   const std::size_t size = std::size_t{1} << k;
 
-  std::vector<double> re(size, 0.0);
-  std::vector<double> im(size, 0.0);
+  std::vector<double>& re = buffers.re;
+  std::vector<double>& im = buffers.im;
+  re.assign(size, 0.0);
+  im.assign(size, 0.0);
   for (std::size_t j = 0; j < n; ++j) re[j] = stroke[j].*channel;
   if (n != size) {
     // The tail is padded with the mean of the record at index k (the exponent, as the filter
@@ -128,13 +137,16 @@ bool CRawData::FastFourierTransform(std::span<double> re, std::span<double> im, 
 }
 
 void CRawData::SmoothPressure(std::span<Point> stroke) {
-  SmoothChannel(stroke, &_tagSIGPOINTDATA::pressure);
+  TransformBuffers buffers;
+  SmoothChannel(stroke, &_tagSIGPOINTDATA::pressure, buffers);
 }
 void CRawData::SmoothX(std::span<Point> stroke) {
-  SmoothChannel(stroke, &_tagSIGPOINTDATA::x);
+  TransformBuffers buffers;
+  SmoothChannel(stroke, &_tagSIGPOINTDATA::x, buffers);
 }
 void CRawData::SmoothY(std::span<Point> stroke) {
-  SmoothChannel(stroke, &_tagSIGPOINTDATA::y);
+  TransformBuffers buffers;
+  SmoothChannel(stroke, &_tagSIGPOINTDATA::y, buffers);
 }
 
 namespace {
@@ -166,13 +178,17 @@ PressureScan ScanPressures(std::span<const _tagSIGPOINTDATA> points) {
 // single pen-up index the whole array is one stroke and point 0 becomes the pen-up point.
 void SmoothStrokes(std::span<_tagSIGPOINTDATA> points, const std::vector<std::size_t>& penUps,
                    bool smooth) {
+  TransformBuffers buffers;
+  const Channel pressure = &_tagSIGPOINTDATA::pressure;
   if (penUps.size() == 1) {
-    if (smooth) CRawData::SmoothPressure(points);
+    if (smooth) SmoothChannel(points, pressure, buffers);
     points[0].pressure = 0;
     return;
   }
   for (std::size_t a = 0; a + 1 < penUps.size(); ++a) {
-    if (smooth) CRawData::SmoothPressure(points.subspan(penUps[a], penUps[a + 1] - penUps[a]));
+    if (smooth) {
+      SmoothChannel(points.subspan(penUps[a], penUps[a + 1] - penUps[a]), pressure, buffers);
+    }
     points[penUps[a]].pressure = 0;
   }
 }
