@@ -10,6 +10,7 @@
 #include <QOpenGLFunctions>
 #include <QPainter>
 #include <QSurfaceFormat>
+#include <string>
 #include <utility>
 
 #include "glview/bitmap_font.h"
@@ -70,6 +71,8 @@ COpenGLWnd::~COpenGLWnd() {
       if (id != 0) glDeleteLists(id, 1);
       id = 0;
     }
+    // Views of one window share their lists, so the fonts would outlive this view otherwise.
+    if (fonts_ready_) glDeleteLists(font_list_base_, kFontListCount);
     doneCurrent();
   }
 }

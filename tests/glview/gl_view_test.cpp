@@ -21,6 +21,8 @@
 #include "glview/scatter_graph.h"
 #include "glview/selectable_scatter_graph.h"
 #include "signature_fixture.h"
+#include "support/test_paths.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -147,6 +149,38 @@ TEST_F(GlViewTest, LoadedSignatureDrawsYellowTraceInsideGreyAxes) {
   EXPECT_EQ(Find(again, IsGrey).count, grey.count);
 }
 
+TEST_F(GlViewTest, BundledSampleDrawsYellowTraceInsideGreyAxes) {
+  // The analyser's road: the .sdb's bytes parsed and loaded for side 1, then handed over.
+  std::vector<std::uint8_t> blob =
+      testsupport::ReadFile(std::string(testpaths::kSourceDir) + "/samples/signature-b.sdb");
+  ASSERT_FALSE(blob.empty());
+  FakeOwner owner;
+  CRawData record(1, &owner);
+  const auto points = record.ParseBlob(blob);
+  ASSERT_TRUE(points.has_value());
+  ASSERT_EQ(record.LoadPoints(*points, false), 0);
+  ViewPoints input = glviewtest::PointsForView(record);
+  ASSERT_GE(input.count(), 8);
+
+  CGLSelectableScatterGraph view(1, &owner);
+  view.SetReferenceSize(kWidth, kHeight);
+  view.SetPointSize(3.0f);
+  float scale = 0.0f;
+  view.SetPoints(input.count(), glviewtest::kTraceColour, input.points.data(), &scale,
+                 input.colours.data());
+  EXPECT_GE(view.GetRanges().z.maximum, static_cast<float>(owner.side1));
+  view.SetRotation(20.0f, -25.0f);
+  ShowView(view);
+  const QImage image = view.grabFramebuffer();
+  const Box yellow = Find(image, IsYellow);
+  const Box grey = Find(image, IsGrey);
+  ASSERT_GT(yellow.count, 500);
+  EXPECT_GE(yellow.left, grey.left);
+  EXPECT_LE(yellow.right, grey.right);
+  EXPECT_GE(yellow.top, grey.top);
+  EXPECT_LE(yellow.bottom, grey.bottom);
+}
+
 TEST_F(GlViewTest, SevenPointsDrawOnlyTheAxes) {
   DialogView d(7);
   ASSERT_EQ(d.input.count(), 7);
@@ -228,6 +262,16 @@ TEST_F(GlViewTest, ViewsSharingListsGetTheirOwnFontRanges) {
   EXPECT_NE(first->GetFontListBase(), second->GetFontListBase());
   EXPECT_EQ(first->GetFontListBase() % 256, 1000u % 256);
   EXPECT_EQ(second->GetFontListBase() % 256, 1000u % 256);
+
+  // A view that goes takes its fonts with it: the ids are free for the next one.
+  const std::uint32_t freed = first->GetFontListBase();
+  delete first;
+  auto* third = new CGLScatterGraph(1, &owner, &dialog);
+  third->setGeometry(0, 0, kWidth, kHeight);
+  third->show();
+  third->grabFramebuffer();
+  ASSERT_TRUE(third->FontsReady());
+  EXPECT_EQ(third->GetFontListBase(), freed);
 }
 
 TEST_F(GlViewTest, InfoReportsTheSoftwareRenderer) {
