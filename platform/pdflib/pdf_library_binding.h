@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/pdflib/dpl.h"
+#include "platform/pdflib/text_conversion.h"
 
 namespace pdflib {
 
@@ -103,10 +104,5 @@ class PdfLibraryBinding {
   // Copies `bytes` into a new library buffer; null when it cannot be made.
   char* makeBuffer(const std::vector<std::uint8_t>& bytes);
 };
-
-// Narrow (UTF-8) text of a wide library text; unpaired surrogates become U+FFFD.
-std::string ToUtf8(std::u16string_view text);
-// Wide text of UTF-8 text; invalid sequences become U+FFFD.
-std::u16string ToUtf16(std::string_view text);
 
 }  // namespace pdflib

@@ -1,0 +1,500 @@
+#include "platform/pdflib/document.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <qpdf/Buffer.hh>
+#include <qpdf/BufferInputSource.hh>
+#include <qpdf/FileInputSource.hh>
+#include <qpdf/Pipeline.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <stdexcept>
+
+#include "platform/pdflib/dictionary_text.h"
+#include "platform/pdflib/dpl.h"
+#include "platform/pdflib/image_source.h"
+#include "platform/pdflib/text_conversion.h"
+
+namespace pdflib {
+namespace {
+
+// Field values held in streams (long text) are read up to this size.
+constexpr std::size_t kMaxValueStreamBytes = 64u << 20;
+// Indirect values of a signature dictionary that are read in place.
+constexpr int kMaxResolvedReferences = 256;
+// Annotations looked at when mapping widgets to pages.
+constexpr std::size_t kMaxAnnotations = 4'000'000;
+// Largest page side accepted, in points.
+constexpr double kMaxPageSide = 1.0e6;
+
+bool isTiffSignature(const unsigned char* b, std::size_t n) {
+  return n >= 4 && ((b[0] == 'I' && b[1] == 'I' && b[2] == 42 && b[3] == 0) ||
+                    (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && b[3] == 42));
+}
+
+// Text of a PDF text string (PDFDocEncoding, or UTF-16BE / UTF-8 with a byte-order mark).
+std::u16string textOfBytes(const std::string& bytes) {
+  return ToUtf16(QPDFObjectHandle::newString(bytes).getUTF8Value());
+}
+
+std::u16string widenBytes(const std::string& bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  for (unsigned char c : bytes) out += static_cast<char16_t>(c);
+  return out;
+}
+
+class CappedPipeline : public Pipeline {
+ public:
+  CappedPipeline(std::string& out, std::size_t cap)
+      : Pipeline("capped", nullptr), out_(out), cap_(cap) {}
+  void write(unsigned char const* data, size_t len) override {
+    if (len > cap_ - out_.size()) throw std::length_error("stream too large");
+    out_.append(reinterpret_cast<const char*>(data), len);
+  }
+  void finish() override {}
+
+ private:
+  std::string& out_;
+  std::size_t cap_;
+};
+
+std::optional<std::string> streamText(QPDFObjectHandle stream, std::size_t cap) {
+  std::string data;
+  CappedPipeline sink(data, cap);
+  if (!stream.pipeStreamData(&sink, nullptr, 0, qpdf_dl_generalized, true, false)) {
+    return std::nullopt;
+  }
+  return data;
+}
+
+// A number for a content stream or an array, independent of the process locale.
+std::string number(double value) {
+  char text[64];
+  auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 4);
+  std::string out(text, result.ptr);
+  if (out.find('.') != std::string::npos) {
+    while (!out.empty() && out.back() == '0') out.pop_back();
+    if (!out.empty() && out.back() == '.') out.pop_back();
+  }
+  if (out == "-0") out = "0";
+  return out;
+}
+
+QPDFObjectHandle rectangle(double width, double height) {
+  QPDFObjectHandle box = QPDFObjectHandle::newArray();
+  box.appendItem(QPDFObjectHandle::newInteger(0));
+  box.appendItem(QPDFObjectHandle::newInteger(0));
+  box.appendItem(QPDFObjectHandle::newReal(number(width)));
+  box.appendItem(QPDFObjectHandle::newReal(number(height)));
+  return box;
+}
+
+bool validSide(double side) {
+  return std::isfinite(side) && side > 0 && side <= kMaxPageSide;
+}
+
+// In an encrypted document the strings in the file are enciphered; their plain bytes come
+// from qpdf's object model, walked alongside the raw tree. A signature dictionary's own
+// /Contents is never enciphered (`keepContents`) and keeps its raw form.
+void overlayPlainStrings(RawValue& raw, QPDFObjectHandle object, bool keepContents, int depth) {
+  if (depth > 64) return;
+  if (raw.isString() && object.isString()) {
+    const std::string bytes = object.getStringValue();
+    if (raw.kind == RawValue::Kind::kLiteralString) {
+      raw.text = bytes;
+    } else {
+      static const char digits[] = "0123456789ABCDEF";
+      raw.text.clear();
+      for (unsigned char c : bytes) {
+        raw.text += digits[c >> 4];
+        raw.text += digits[c & 15];
+      }
+    }
+  } else if (raw.kind == RawValue::Kind::kArray && object.isArray()) {
+    const int n = object.getArrayNItems();
+    for (std::size_t i = 0; i < raw.items.size() && static_cast<int>(i) < n; ++i) {
+      overlayPlainStrings(raw.items[i], object.getArrayItem(static_cast<int>(i)), false, depth + 1);
+    }
+  } else if (raw.kind == RawValue::Kind::kDictionary && object.isDictionary()) {
+    for (auto& [key, value] : raw.entries) {
+      const std::string name = NormalizeName(key);
+      if (keepContents && depth == 0 && name == "/Contents") continue;
+      if (object.hasKey(name)) overlayPlainStrings(value, object.getKey(name), false, depth + 1);
+    }
+  }
+}
+
+}  // namespace
+
+Document::~Document() = default;
+
+std::unique_ptr<Document> Document::OpenFile(const std::string& path, const std::string& password) {
+  // Opened without waiting (a FIFO would block an ordinary open until a writer comes), and
+  // only regular files are read: a FIFO or device would block or never end.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  FILE* file = fdopen(fd, "rb");
+  if (!file) {
+    ::close(fd);
+    return nullptr;
+  }
+  unsigned char head[4] = {};
+  const std::size_t got = std::fread(head, 1, sizeof head, file);
+  if (isTiffSignature(head, got)) {
+    std::fclose(file);
+    std::unique_ptr<Document> doc(new Document());
+    doc->noPages_ = true;
+    return doc;
+  }
+  // A second, independent handle on the same file (not the same path, which may have been
+  // replaced meanwhile) for reading objects as written.
+  const std::string self = "/proc/self/fd/" + std::to_string(fileno(file));
+  FILE* second = std::fopen(self.c_str(), "rb");
+  if (!second) second = std::fopen(path.c_str(), "rb");
+  if (!second) {
+    std::fclose(file);
+    return nullptr;
+  }
+  auto forQpdf = std::make_shared<FileInputSource>(path.c_str(), file, true);
+  auto forRaw = std::make_shared<FileInputSource>(path.c_str(), second, true);
+  std::unique_ptr<Document> doc(new Document());
+  if (!doc->open(forQpdf, forRaw, password)) return nullptr;
+  return doc;
+}
+
+std::unique_ptr<Document> Document::OpenBytes(std::string bytes, const std::string& password) {
+  std::unique_ptr<Document> doc(new Document());
+  if (isTiffSignature(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())) {
+    doc->noPages_ = true;
+    return doc;
+  }
+  doc->bytes_ = std::move(bytes);
+  doc->bytesView_ = std::make_unique<Buffer>(reinterpret_cast<unsigned char*>(doc->bytes_.data()),
+                                             doc->bytes_.size());
+  auto forQpdf = std::make_shared<BufferInputSource>("memory", doc->bytesView_.get(), false);
+  auto forRaw = std::make_shared<BufferInputSource>("memory", doc->bytesView_.get(), false);
+  if (!doc->open(forQpdf, forRaw, password)) return nullptr;
+  return doc;
+}
+
+std::unique_ptr<Document> Document::Blank() {
+  std::unique_ptr<Document> doc(new Document());
+  doc->qpdf_ = std::make_unique<QPDF>();
+  doc->qpdf_->setSuppressWarnings(true);
+  doc->qpdf_->emptyPDF();
+  QPDFObjectHandle page = QPDFObjectHandle::newDictionary();
+  page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+  page.replaceKey("/MediaBox", rectangle(612, 792));
+  page.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+  page.replaceKey("/Contents", doc->qpdf_->newStream(std::string()));
+  QPDFPageDocumentHelper(*doc->qpdf_)
+      .addPage(QPDFPageObjectHelper(doc->qpdf_->makeIndirectObject(page)), false);
+  doc->loadPages();
+  return doc;
+}
+
+bool Document::open(std::shared_ptr<InputSource> forQpdf, std::shared_ptr<InputSource> forRaw,
+                    const std::string& password) {
+  qpdf_ = std::make_unique<QPDF>();
+  qpdf_->setSuppressWarnings(true);
+  qpdf_->processInputSource(forQpdf, password.c_str());
+  rawSource_ = std::move(forRaw);
+  rawReader_ = std::make_unique<RawObjectReader>(*qpdf_, rawSource_);
+  loadPages();
+  return true;
+}
+
+void Document::loadPages() {
+  pages_ = qpdf_->getAllPages();
+  pagesLoaded_ = true;
+  annotationPage_.clear();
+  fieldsLoaded_ = false;
+  if (selectedPage_ < 1 || selectedPage_ > static_cast<int>(pages_.size())) {
+    selectedPage_ = pages_.empty() ? 0 : 1;
+  }
+}
+
+void Document::loadFields() {
+  if (fieldsLoaded_) return;
+  fieldsLoaded_ = true;
+  fields_.clear();
+  annotationPage_.clear();
+  if (!qpdf_) return;
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < pages_.size() && seen < kMaxAnnotations; ++i) {
+    QPDFObjectHandle annots = pages_[i].getKey("/Annots");
+    if (!annots.isArray()) continue;
+    for (auto& annot : annots.aitems()) {
+      if (++seen > kMaxAnnotations) break;
+      if (annot.isIndirect()) annotationPage_.emplace(annot.getObjGen(), static_cast<int>(i) + 1);
+    }
+  }
+  fields_ = CollectFormFields(*qpdf_);
+}
+
+int Document::FieldCount() {
+  if (noPages_) return 0;
+  loadFields();
+  return fields_.size() > static_cast<std::size_t>(INT_MAX) ? INT_MAX
+                                                            : static_cast<int>(fields_.size());
+}
+
+const FormField* Document::field(int index) {
+  if (noPages_) return nullptr;
+  loadFields();
+  if (index < 1 || static_cast<std::size_t>(index) > fields_.size()) return nullptr;
+  const FormField* f = &fields_[static_cast<std::size_t>(index) - 1];
+  selectFieldPage(*f);
+  return f;
+}
+
+int Document::placedPage(const FormField& f) {
+  for (const auto& widget : f.widgets) {
+    if (!widget.isIndirect()) continue;
+    auto it = annotationPage_.find(widget.getObjGen());
+    if (it != annotationPage_.end()) return it->second;
+  }
+  return 0;
+}
+
+QPDFObjectHandle Document::placedWidget(const FormField& f) {
+  for (const auto& widget : f.widgets) {
+    if (widget.isIndirect() && annotationPage_.count(widget.getObjGen())) return widget;
+  }
+  return f.widgets.empty() ? QPDFObjectHandle::newNull() : f.widgets.front();
+}
+
+void Document::selectFieldPage(const FormField& f) {
+  const int page = placedPage(f);
+  if (page > 0) selectedPage_ = page;
+}
+
+QPDFObjectHandle Document::currentPage() {
+  if (selectedPage_ < 1 || static_cast<std::size_t>(selectedPage_) > pages_.size()) {
+    return QPDFObjectHandle::newNull();
+  }
+  return pages_[static_cast<std::size_t>(selectedPage_) - 1];
+}
+
+int Document::FieldType(int index) {
+  const FormField* f = field(index);
+  return f ? FieldTypeCode(*f) : 0;
+}
+
+int Document::FieldPage(int index) {
+  const FormField* f = field(index);
+  return f ? placedPage(*f) : 0;
+}
+
+std::u16string Document::FieldTitle(int index) {
+  const FormField* f = field(index);
+  return f ? ToUtf16(FullFieldName(*f)) : std::u16string();
+}
+
+std::u16string Document::FieldValue(int index) {
+  const FormField* f = field(index);
+  if (!f) return {};
+  if (FieldTypeCode(*f) == DPL_FIELD_SIGNATURE) return widenBytes(signatureDictionaryText(*f));
+  QPDFObjectHandle holder = InheritedFieldHolder(*f, "/V");
+  if (holder.isNull()) return {};
+  QPDFObjectHandle value = holder.getKey("/V");
+  if (value.isString()) return textOfBytes(value.getStringValue());
+  if (value.isName()) return ToUtf16(value.getName().substr(1));
+  if (value.isStream()) {
+    auto data = streamText(value, kMaxValueStreamBytes);
+    return data ? textOfBytes(*data) : std::u16string();
+  }
+  if (value.isArray()) {
+    std::u16string joined;
+    for (auto& item : value.aitems()) {
+      if (!item.isString()) continue;
+      if (!joined.empty()) joined += u'\n';
+      joined += textOfBytes(item.getStringValue());
+    }
+    return joined;
+  }
+  return {};
+}
+
+std::u16string Document::FieldCSData(int index) {
+  const FormField* f = field(index);
+  if (!f || FieldTypeCode(*f) == DPL_FIELD_SIGNATURE) return {};
+  return FieldValue(index);
+}
+
+std::string Document::signatureDictionaryText(const FormField& f) {
+  QPDFObjectHandle holder = InheritedFieldHolder(f, "/V");
+  if (holder.isNull()) return {};
+  QPDFObjectHandle value = holder.getKey("/V");
+  if (!value.isDictionary()) return {};  // unsigned (null) or not a dictionary (streams too)
+
+  std::optional<RawValue> raw;
+  if (value.isIndirect()) {
+    raw = rawReader_->Read(value.getObjGen());
+  } else if (holder.isIndirect()) {
+    if (auto rawHolder = rawReader_->Read(holder.getObjGen())) {
+      if (const RawValue* entry = rawHolder->find("/V")) raw = *entry;
+    }
+  }
+  if (!raw || raw->kind != RawValue::Kind::kDictionary || raw->isStream) {
+    return RenderDictionaryText(RawValueFromObject(value));
+  }
+
+  // Which /Contents stands unenciphered in an encrypted file: that of a signature or time-stamp
+  // dictionary with a byte range, written directly in it (the same rule qpdf reads and writes
+  // by).
+  bool keepContents = false;
+  if (const RawValue* type = raw->find("/Type")) {
+    const std::string name = NormalizeName(type->text);
+    const RawValue* contents = raw->find("/Contents");
+    keepContents = type->kind == RawValue::Kind::kName &&
+                   (name == "/Sig" || name == "/DocTimeStamp") && raw->find("/ByteRange") &&
+                   contents && contents->isString();
+  }
+
+  // Values the reader needs as text may be written as references (/ByteRange 12 0 R, or an
+  // array of indirect numbers); those are read in place. Dictionaries stay references.
+  int budget = kMaxResolvedReferences;
+  auto resolveScalar = [&](RawValue& item, bool allowArray) {
+    if (item.kind != RawValue::Kind::kReference || budget-- <= 0) return;
+    auto target = rawReader_->Read(QPDFObjGen(item.objectNumber, item.generation));
+    if (!target || target->kind == RawValue::Kind::kDictionary ||
+        target->kind == RawValue::Kind::kReference) {
+      return;
+    }
+    if (target->kind == RawValue::Kind::kArray && !allowArray) return;
+    item = std::move(*target);
+  };
+  for (auto& [key, entry] : raw->entries) {
+    resolveScalar(entry, true);
+    if (entry.kind == RawValue::Kind::kArray) {
+      for (auto& item : entry.items) resolveScalar(item, false);
+    }
+  }
+  if (qpdf_->isEncrypted()) overlayPlainStrings(*raw, value, keepContents, 0);
+  return RenderDictionaryText(*raw);
+}
+
+double Document::FieldBound(int index, int origin, int edge) {
+  const FormField* f = field(index);
+  if (!f) return 0.0;
+  QPDFObjectHandle widget = placedWidget(*f);
+  if (!widget.isDictionary()) return 0.0;
+  auto rect = ReadRect(widget.getKey("/Rect"));
+  if (!rect) return 0.0;
+  QPDFObjectHandle page = currentPage();
+  const PdfRect box = page.isDictionary() ? VisiblePageBox(page) : PdfRect{0, 0, 612, 792};
+  return pdflib::FieldBound(*rect, box, origin, edge);
+}
+
+int Document::PageRotation() {
+  QPDFObjectHandle page = currentPage();
+  return page.isDictionary() ? PageRotationDegrees(page) : 0;
+}
+
+double Document::PageWidth() {
+  QPDFObjectHandle page = currentPage();
+  return page.isDictionary() ? VisiblePageBox(page).width() : 0.0;
+}
+
+double Document::PageHeight() {
+  QPDFObjectHandle page = currentPage();
+  return page.isDictionary() ? VisiblePageBox(page).height() : 0.0;
+}
+
+bool Document::SetPageDimensions(double width, double height) {
+  QPDFObjectHandle page = currentPage();
+  if (!page.isDictionary() || !validSide(width) || !validSide(height)) return false;
+  page.replaceKey("/MediaBox", rectangle(width, height));
+  page.replaceKey("/CropBox", rectangle(width, height));
+  return true;
+}
+
+int Document::AddImage(const std::string& bytes) {
+  if (!qpdf_) return 0;
+  auto image = DecodeImage(bytes);
+  if (!image) return 0;
+  QPDFObjectHandle xobject = qpdf_->newStream(std::move(image->data));
+  QPDFObjectHandle dict = xobject.getDict();
+  dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+  dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+  dict.replaceKey("/Width", QPDFObjectHandle::newInteger(image->width));
+  dict.replaceKey("/Height", QPDFObjectHandle::newInteger(image->height));
+  dict.replaceKey("/ColorSpace",
+                  QPDFObjectHandle::newName(image->components == 1 ? "/DeviceGray" : "/DeviceRGB"));
+  dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+  if (image->dctEncoded) dict.replaceKey("/Filter", QPDFObjectHandle::newName("/DCTDecode"));
+  images_.push_back({xobject});
+  selectedImage_ = static_cast<int>(images_.size());
+  return selectedImage_;
+}
+
+bool Document::DrawImage(int origin, double left, double top, double width, double height) {
+  QPDFObjectHandle page = currentPage();
+  if (!page.isDictionary() || selectedImage_ < 1 || !IsKnownOrigin(origin)) return false;
+  for (double v : {left, top, width, height}) {
+    if (!std::isfinite(v) || std::fabs(v) > kMaxPageSide) return false;
+  }
+  if (width <= 0 || height <= 0) return false;
+  const PdfRect box = VisiblePageBox(page);
+  const double x = box.llx + left;
+  const double topEdge = origin == DPL_ORIGIN_TOP_LEFT ? box.ury - top : box.lly + top;
+  const double y = topEdge - height;
+
+  QPDFPageObjectHelper helper(page);
+  QPDFObjectHandle resources = helper.getAttribute("/Resources", true);
+  if (!resources.isDictionary()) {
+    resources = QPDFObjectHandle::newDictionary();
+    page.replaceKey("/Resources", resources);
+  }
+  QPDFObjectHandle xobjects = resources.getKey("/XObject");
+  if (!xobjects.isDictionary()) {
+    xobjects = QPDFObjectHandle::newDictionary();
+    resources.replaceKey("/XObject", xobjects);
+  } else if (xobjects.isIndirect()) {
+    xobjects = xobjects.shallowCopy();
+    resources.replaceKey("/XObject", xobjects);
+  }
+  std::string name;
+  for (int n = selectedImage_;; ++n) {
+    name = "/DplIm" + std::to_string(n);
+    if (!xobjects.hasKey(name)) break;
+  }
+  xobjects.replaceKey(name, images_[static_cast<std::size_t>(selectedImage_) - 1].xobject);
+  // The page's own content may leave its graphics state changed; it is wrapped in q/Q so the
+  // image lands where the caller asked.
+  const std::string content = "Q\nq " + number(width) + " 0 0 " + number(height) + " " + number(x) +
+                              " " + number(y) + " cm " + name + " Do Q\n";
+  helper.addPageContents(qpdf_->newStream(std::string("q\n")), true);
+  helper.addPageContents(qpdf_->newStream(content), false);
+  return true;
+}
+
+std::optional<std::string> Document::Save() {
+  if (!qpdf_) return std::nullopt;
+  QPDFWriter writer(*qpdf_);
+  writer.setOutputMemory();
+  // Repeatable output for plain documents; an encrypted one keeps its encryption, which
+  // needs a random identifier.
+  if (!qpdf_->isEncrypted()) writer.setDeterministicID(true);
+  writer.write();
+  auto buffer = writer.getBufferSharedPointer();
+  if (!buffer || buffer->getSize() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+}
+
+}  // namespace pdflib

@@ -1,0 +1,95 @@
+#pragma once
+// One document held by a library instance: the qpdf document, a second view of its bytes for
+// reading objects as written, its form fields, its pages and the page that the last field
+// call selected, and the images added to it.
+//
+// Every method may throw (qpdf reports damaged input by exceptions); the C entry points catch
+// them all.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <qpdf/Buffer.hh>
+#include <qpdf/InputSource.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <string>
+#include <vector>
+
+#include "platform/pdflib/form_fields.h"
+#include "platform/pdflib/page_geometry.h"
+#include "platform/pdflib/raw_object_reader.h"
+
+namespace pdflib {
+
+class Document {
+ public:
+  // Opens a PDF file (or accepts a TIFF file as a document without pages or fields). Null
+  // when the file cannot be read or parsed.
+  static std::unique_ptr<Document> OpenFile(const std::string& path, const std::string& password);
+  static std::unique_ptr<Document> OpenBytes(std::string bytes, const std::string& password);
+  // A new document of one blank US Letter page.
+  static std::unique_ptr<Document> Blank();
+
+  ~Document();
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  int FieldCount();
+  // The accessors below take 1-based indices; an index out of range gives the failure value.
+  // Each selects the page the field is placed on.
+  int FieldType(int index);
+  int FieldPage(int index);
+  std::u16string FieldTitle(int index);
+  std::u16string FieldValue(int index);
+  std::u16string FieldCSData(int index);
+  double FieldBound(int index, int origin, int edge);
+
+  // The selected page (1-based), 0 when the document has no pages.
+  int selectedPage() const { return selectedPage_; }
+  int PageRotation();
+  double PageWidth();
+  double PageHeight();
+
+  bool SetPageDimensions(double width, double height);
+  int AddImage(const std::string& bytes);
+  bool DrawImage(int origin, double left, double top, double width, double height);
+  std::optional<std::string> Save();
+
+ private:
+  Document() = default;
+  bool open(std::shared_ptr<InputSource> forQpdf, std::shared_ptr<InputSource> forRaw,
+            const std::string& password);
+  void loadPages();
+  void loadFields();
+  const FormField* field(int index);
+  // Page number (1-based) of the field's first placed widget, 0 when none is on a page.
+  int placedPage(const FormField& field);
+  QPDFObjectHandle placedWidget(const FormField& field);
+  void selectFieldPage(const FormField& field);
+  QPDFObjectHandle currentPage();
+  std::string signatureDictionaryText(const FormField& field);
+
+  // Bytes of a document loaded from memory; qpdf and the raw reader read them in place.
+  std::string bytes_;
+  std::unique_ptr<Buffer> bytesView_;
+  std::unique_ptr<QPDF> qpdf_;
+  std::shared_ptr<InputSource> rawSource_;
+  std::unique_ptr<RawObjectReader> rawReader_;
+  bool noPages_ = false;  // a TIFF file held as a document
+
+  bool pagesLoaded_ = false;
+  std::vector<QPDFObjectHandle> pages_;
+  std::map<QPDFObjGen, int> annotationPage_;
+  bool fieldsLoaded_ = false;
+  std::vector<FormField> fields_;
+  int selectedPage_ = 0;
+
+  struct Image {
+    QPDFObjectHandle xobject;
+  };
+  std::vector<Image> images_;
+  int selectedImage_ = 0;
+};
+
+}  // namespace pdflib

@@ -1,0 +1,43 @@
+#pragma once
+// The terminal fields of a document's interactive form, in the order of its field tree.
+//
+// A field is terminal when none of its kids is a field: its kids, if any, are its widget
+// annotations; a field without kids is its own widget when it is an annotation. The walk
+// follows /Fields and /Kids depth first, visits each object once, and stops at a depth and a
+// count limit, so a looped or huge tree ends.
+
+#include <cstddef>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <string>
+#include <vector>
+
+namespace pdflib {
+
+struct FormField {
+  // The field's dictionaries from the outermost ancestor down to the field itself. Inherited
+  // entries (/FT, /Ff, /V) are looked up from the back; the full name joins their /T values.
+  std::vector<QPDFObjectHandle> lineage;
+  std::vector<QPDFObjectHandle> widgets;
+
+  QPDFObjectHandle dictionary() const { return lineage.back(); }
+};
+
+struct FormFieldLimits {
+  std::size_t maxDepth = 32;
+  std::size_t maxFields = 100'000;
+  std::size_t maxNodes = 1'000'000;
+};
+
+std::vector<FormField> CollectFormFields(QPDF& qpdf, const FormFieldLimits& limits = {});
+
+// The nearest dictionary of the lineage that has `key`, or null.
+QPDFObjectHandle InheritedFieldHolder(const FormField& field, const char* key);
+
+// DPL_FIELD_* for the field's inherited /FT and /Ff.
+int FieldTypeCode(const FormField& field);
+
+// The fully qualified name, UTF-8: the /T text strings of the lineage joined by ".".
+std::string FullFieldName(const FormField& field);
+
+}  // namespace pdflib

@@ -1,0 +1,220 @@
+#include "platform/pdflib/pdf_library_binding.h"
+
+#include <dlfcn.h>
+
+#include <climits>
+#include <mutex>
+#include <system_error>
+
+namespace pdflib {
+namespace {
+
+struct DirectorySetting {
+  std::mutex mutex;
+  std::filesystem::path directory;
+};
+
+DirectorySetting& directorySetting() {
+  static DirectorySetting setting;
+  return setting;
+}
+
+std::filesystem::path programDirectory() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::current_path(ec) : exe.parent_path();
+}
+
+template <class Fn>
+bool resolve(void* module, const char* name, Fn& out) {
+  out = reinterpret_cast<Fn>(dlsym(module, name));
+  return out != nullptr;
+}
+
+}  // namespace
+
+void SetLibraryDirectory(std::filesystem::path directory) {
+  auto& setting = directorySetting();
+  std::lock_guard lock(setting.mutex);
+  setting.directory = std::move(directory);
+}
+
+std::filesystem::path LibraryDirectory() {
+  auto& setting = directorySetting();
+  std::lock_guard lock(setting.mutex);
+  return setting.directory.empty() ? programDirectory() : setting.directory;
+}
+
+PdfLibraryBinding::PdfLibraryBinding() {
+  bind(LibraryDirectory() / kLibraryFileName);
+}
+
+PdfLibraryBinding::PdfLibraryBinding(const std::filesystem::path& libraryFile) {
+  bind(libraryFile);
+}
+
+PdfLibraryBinding::~PdfLibraryBinding() {
+  if (DPLReleaseLibrary && instanceId > 0) DPLReleaseLibrary(instanceId);
+  instanceId = 0;
+  if (module) dlclose(module);
+  module = nullptr;
+}
+
+void PdfLibraryBinding::bind(const std::filesystem::path& libraryFile) {
+  // Only an absolute or relative path with a folder is loaded; a bare name would make dlopen
+  // search the system's library path, which is not where the program's own library lives.
+  std::filesystem::path file = libraryFile;
+  if (!file.has_parent_path()) file = std::filesystem::path(".") / file;
+  module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    missing = true;
+    return;
+  }
+  bool all = true;
+  all &= resolve(module, "DPLCreateLibrary", DPLCreateLibrary);
+  all &= resolve(module, "DPLReleaseLibrary", DPLReleaseLibrary);
+  all &= resolve(module, "DPLLoadFromFile", DPLLoadFromFile);
+  all &= resolve(module, "DPLLoadFromString", DPLLoadFromString);
+  all &= resolve(module, "DPLSelectedDocument", DPLSelectedDocument);
+  all &= resolve(module, "DPLRemoveDocument", DPLRemoveDocument);
+  all &= resolve(module, "DPLFormFieldCount", DPLFormFieldCount);
+  all &= resolve(module, "DPLGetFormFieldType", DPLGetFormFieldType);
+  all &= resolve(module, "DPLGetFormFieldPage", DPLGetFormFieldPage);
+  all &= resolve(module, "DPLGetFormFieldTitle", DPLGetFormFieldTitle);
+  all &= resolve(module, "DPLGetFormFieldValue", DPLGetFormFieldValue);
+  all &= resolve(module, "DPLGetFormFieldCSData", DPLGetFormFieldCSData);
+  all &= resolve(module, "DPLStringResultLength", DPLStringResultLength);
+  all &= resolve(module, "DPLSetOrigin", DPLSetOrigin);
+  all &= resolve(module, "DPLPageRotation", DPLPageRotation);
+  all &= resolve(module, "DPLGetFormFieldBound", DPLGetFormFieldBound);
+  all &= resolve(module, "DPLPageWidth", DPLPageWidth);
+  all &= resolve(module, "DPLPageHeight", DPLPageHeight);
+  all &= resolve(module, "DPLSetPageDimensions", DPLSetPageDimensions);
+  all &= resolve(module, "DPLAddImageFromString", DPLAddImageFromString);
+  all &= resolve(module, "DPLDrawImage", DPLDrawImage);
+  all &= resolve(module, "DPLSaveToString", DPLSaveToString);
+  all &= resolve(module, "DPLAnsiStringResultLength", DPLAnsiStringResultLength);
+  all &= resolve(module, "DPLCreateBuffer", DPLCreateBuffer);
+  all &= resolve(module, "DPLAddToBuffer", DPLAddToBuffer);
+  all &= resolve(module, "DPLReleaseBuffer", DPLReleaseBuffer);
+  if (!all) missing = true;
+  if (DPLCreateLibrary) instanceId = DPLCreateLibrary();
+}
+
+std::u16string PdfLibraryBinding::takeText(const char16_t* text) {
+  if (!text) return {};
+  int length = DPLStringResultLength(instanceId);
+  if (length <= 0) return {};
+  return std::u16string(text, static_cast<std::size_t>(length));
+}
+
+char* PdfLibraryBinding::makeBuffer(const std::vector<std::uint8_t>& bytes) {
+  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;
+  const int size = static_cast<int>(bytes.size());
+  char* buffer = DPLCreateBuffer(instanceId, size);
+  if (!buffer) return nullptr;
+  if (DPLAddToBuffer(instanceId, buffer, reinterpret_cast<const char*>(bytes.data()), size) != 1) {
+    DPLReleaseBuffer(instanceId, buffer);
+    return nullptr;
+  }
+  return buffer;
+}
+
+int PdfLibraryBinding::LoadFromFile(const std::filesystem::path& file,
+                                    std::u16string_view password) {
+  if (!usable()) return 0;
+  std::u16string name = ToUtf16(file.string());
+  std::u16string pass(password);
+  return DPLLoadFromFile(instanceId, name.c_str(), pass.c_str());
+}
+
+int PdfLibraryBinding::LoadFromBytes(const std::vector<std::uint8_t>& bytes,
+                                     std::u16string_view password) {
+  if (!usable()) return 0;
+  char* buffer = makeBuffer(bytes);
+  if (!buffer) return 0;
+  std::u16string pass(password);
+  int result = DPLLoadFromString(instanceId, buffer, pass.c_str());
+  DPLReleaseBuffer(instanceId, buffer);
+  return result;
+}
+
+int PdfLibraryBinding::SelectedDocument() {
+  return usable() ? DPLSelectedDocument(instanceId) : 0;
+}
+
+int PdfLibraryBinding::RemoveDocument(int documentId) {
+  return usable() ? DPLRemoveDocument(instanceId, documentId) : 0;
+}
+
+int PdfLibraryBinding::FormFieldCount() {
+  return usable() ? DPLFormFieldCount(instanceId) : 0;
+}
+
+int PdfLibraryBinding::FormFieldType(int index) {
+  return usable() ? DPLGetFormFieldType(instanceId, index) : 0;
+}
+
+int PdfLibraryBinding::FormFieldPage(int index) {
+  return usable() ? DPLGetFormFieldPage(instanceId, index) : 0;
+}
+
+std::u16string PdfLibraryBinding::FormFieldTitle(int index) {
+  return usable() ? takeText(DPLGetFormFieldTitle(instanceId, index)) : std::u16string();
+}
+
+std::u16string PdfLibraryBinding::FormFieldValue(int index) {
+  return usable() ? takeText(DPLGetFormFieldValue(instanceId, index)) : std::u16string();
+}
+
+std::u16string PdfLibraryBinding::FormFieldCSData(int index) {
+  return usable() ? takeText(DPLGetFormFieldCSData(instanceId, index)) : std::u16string();
+}
+
+int PdfLibraryBinding::SetOrigin(int origin) {
+  return usable() ? DPLSetOrigin(instanceId, origin) : 0;
+}
+
+int PdfLibraryBinding::PageRotation() {
+  return usable() ? DPLPageRotation(instanceId) : 0;
+}
+
+double PdfLibraryBinding::FormFieldBound(int index, int edge) {
+  return usable() ? DPLGetFormFieldBound(instanceId, index, edge) : 0.0;
+}
+
+double PdfLibraryBinding::PageWidth() {
+  return usable() ? DPLPageWidth(instanceId) : 0.0;
+}
+
+double PdfLibraryBinding::PageHeight() {
+  return usable() ? DPLPageHeight(instanceId) : 0.0;
+}
+
+int PdfLibraryBinding::SetPageDimensions(double width, double height) {
+  return usable() ? DPLSetPageDimensions(instanceId, width, height) : 0;
+}
+
+int PdfLibraryBinding::AddImageFromBytes(const std::vector<std::uint8_t>& bytes) {
+  if (!usable()) return 0;
+  char* buffer = makeBuffer(bytes);
+  if (!buffer) return 0;
+  int result = DPLAddImageFromString(instanceId, buffer, 0);
+  DPLReleaseBuffer(instanceId, buffer);
+  return result;
+}
+
+int PdfLibraryBinding::DrawImage(double left, double top, double width, double height) {
+  return usable() ? DPLDrawImage(instanceId, left, top, width, height) : 0;
+}
+
+std::vector<std::uint8_t> PdfLibraryBinding::SaveToBytes() {
+  if (!usable()) return {};
+  const char* bytes = DPLSaveToString(instanceId);
+  int length = DPLAnsiStringResultLength(instanceId);
+  if (!bytes || length <= 0) return {};
+  auto* first = reinterpret_cast<const std::uint8_t*>(bytes);
+  return std::vector<std::uint8_t>(first, first + length);
+}
+
+}  // namespace pdflib
