@@ -10,6 +10,7 @@
 #include <QOpenGLFunctions>
 #include <QPainter>
 #include <QSurfaceFormat>
+#include <QTimer>
 #include <string>
 #include <utility>
 
@@ -84,9 +85,12 @@ void COpenGLWnd::SetMessageSink(MessageSink sink) {
 void COpenGLWnd::ReportFailure(const QString& text) {
   if (Sink()) {
     Sink()(text);
-  } else {
-    QMessageBox::warning(this, QString(), text, QMessageBox::Ok);
+    return;
   }
+  // Shown once the current event is done: a modal box in the middle of the context's set-up
+  // would run paint events for this half-made window.
+  QTimer::singleShot(
+      0, this, [this, text] { QMessageBox::warning(window(), QString(), text, QMessageBox::Ok); });
 }
 
 bool COpenGLWnd::IsPainting() {
