@@ -32,6 +32,9 @@ void SignatureFieldInfo::Reset() {
     text->clear();
   }
 
+  padCertificateCheck = PadCertificateCheck::kNotChecked;
+  padCertificateProblem.clear();
+
   trusted = false;
   trustProblem.clear();
 }

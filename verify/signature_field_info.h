@@ -24,6 +24,14 @@
 
 class ReportSink;
 
+// Whether the certificate that proved hash 2 belongs to a trusted pad maker.
+enum class PadCertificateCheck : std::uint8_t {
+  kNotChecked,   // no pad signature check has run, or it found no certificate
+  kNotVerified,  // no folder of trusted pad-maker certificates is set: the pad is not verified
+  kTrusted,      // the certificate chains to the folder's certificates
+  kUntrusted,    // it does not (padCertificateProblem says why)
+};
+
 struct PadSecurityInfo {
   PadSecurityInfo() = default;
   ~PadSecurityInfo() = default;
@@ -50,6 +58,12 @@ struct PadSecurityInfo {
   std::u16string padSigningCert;     // the pad's signing certificate, Base64 of DER
   std::u16string signer;             // display name of the certificate that proved hash 2
   bool keyIsPkcs12 = false;          // the loaded private key file is PKCS #12
+
+  // Beside hash2Status, which stays the signature's own verdict: whether the certificate that
+  // proved hash 2 comes from a trusted pad maker (see padMakerCertificateFolder). Reset clears
+  // both.
+  PadCertificateCheck padCertificateCheck = PadCertificateCheck::kNotChecked;
+  std::u16string padCertificateProblem;  // why it is not trusted
 };
 
 struct SignatureFieldInfo : PadSecurityInfo {
@@ -61,8 +75,9 @@ struct SignatureFieldInfo : PadSecurityInfo {
   SignatureFieldInfo& operator=(const SignatureFieldInfo&) = delete;
 
   // Back to the state in which nothing has been read. Keeps `checksum`, `keyIsPkcs12`,
-  // `ownerWindow`, `showErrors` and `trustStoreFolder`, so a key loaded for one field stays
-  // marked across the fields of a run and a content-signing checksum survives a dictionary read.
+  // `ownerWindow`, `showErrors`, `trustStoreFolder` and `padMakerCertificateFolder`, so a key
+  // loaded for one field stays marked across the fields of a run and a content-signing checksum
+  // survives a dictionary read.
   void Reset();
 
   std::u16string GetDocumentHash() const { return documentHash; }
@@ -116,4 +131,7 @@ struct SignatureFieldInfo : PadSecurityInfo {
   // Folder of extra trusted root certificates (PEM or DER files), besides the system's CA
   // bundle; a setting of the program, passed in by the workflow. Empty: system bundle only.
   std::filesystem::path trustStoreFolder;
+  // Folder of the certificates of trusted pad makers (PEM or DER files); a setting of the
+  // program, passed in by the workflow. Empty: pad certificates are not verified.
+  std::filesystem::path padMakerCertificateFolder;
 };
