@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -32,6 +33,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                ("verify_dictionary_fuzz_" + std::to_string(::getpid()) + ".pdf");
   std::ofstream out(g_document, std::ios::binary);
   for (int i = 0; i < 4096; ++i) out.put(static_cast<char>(i * 31 + 7));
+  std::atexit([] {
+    std::error_code error;
+    std::filesystem::remove(g_document, error);
+  });
   return 0;
 }
 

@@ -2,21 +2,33 @@
 
 #include <openssl/provider.h>
 
-#include <mutex>
-
 namespace crypto {
 
+namespace {
+
+// The two providers, loaded once and unloaded when the program ends (a loaded provider holds
+// memory until it is unloaded).
+struct LoadedProviders {
+  LoadedProviders()
+      : defaultProvider(OSSL_PROVIDER_load(nullptr, "default")),
+        legacyProvider(OSSL_PROVIDER_load(nullptr, "legacy")) {}
+  ~LoadedProviders() {
+    if (legacyProvider) OSSL_PROVIDER_unload(legacyProvider);
+    if (defaultProvider) OSSL_PROVIDER_unload(defaultProvider);
+  }
+  LoadedProviders(const LoadedProviders&) = delete;
+  LoadedProviders& operator=(const LoadedProviders&) = delete;
+
+  // Loading a provider explicitly turns off the automatic default, so both are named.
+  OSSL_PROVIDER* defaultProvider;
+  OSSL_PROVIDER* legacyProvider;
+};
+
+}  // namespace
+
 bool InitializeProviders() {
-  static std::once_flag once;
-  static bool loaded = false;
-  std::call_once(once, [] {
-    // Loading a provider explicitly turns off the automatic default, so both are named.
-    // The handles stay loaded for the life of the process.
-    OSSL_PROVIDER* defaultProvider = OSSL_PROVIDER_load(nullptr, "default");
-    OSSL_PROVIDER* legacyProvider = OSSL_PROVIDER_load(nullptr, "legacy");
-    loaded = defaultProvider != nullptr && legacyProvider != nullptr;
-  });
-  return loaded;
+  static const LoadedProviders providers;
+  return providers.defaultProvider != nullptr && providers.legacyProvider != nullptr;
 }
 
 }  // namespace crypto
