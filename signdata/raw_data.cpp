@@ -103,10 +103,7 @@ bool CRawData::AddPoint(std::int32_t x, std::int32_t y, std::int32_t pressure, s
   const auto n = static_cast<std::size_t>(std::max(GetCount(), 0));
   // The store may hold fewer records than needed when it was filled by a load (which keeps no
   // spare records): grow it rather than write past its end.
-  if (points_.size() < n + 2) {
-    if (points_.capacity() < n + 2) points_.reserve(points_.capacity() + kAddPointGrowth);
-    points_.resize(n + 2);
-  }
+  if (points_.size() < n + 2) points_.resize(n + 2);
   if (x == lastX_ && y == lastY_ && pressure == lastPressure_ && !force) return true;
 
   points_[n] = Point{x, y, pressure, time};

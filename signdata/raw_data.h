@@ -17,6 +17,8 @@
 // count; points at (0, 0) are not counted, so the count may be below the number of stored
 // records, and the accessors reach the first `count` records only.
 //
+// A record is used by one thread at a time: even its const getters fill caches.
+//
 // Drawings and bitmaps and the point-list text forms are further member groups of this record;
 // they live in their own source files (the drawings outside this Qt-free library).
 
@@ -65,7 +67,7 @@ class CRawData : public CZCompression {
   static constexpr std::size_t kStrokeTableSize = 800;
   // A gap between two points of this many milliseconds or more ends the parsed signature.
   static constexpr std::uint32_t kMaxTimeGapMs = 3'600'000;
-  // Points AddPoint's storage grows by.
+  // Points AddPoint reserves when it starts a store.
   static constexpr std::size_t kAddPointGrowth = 2'000;
 
   // Verifier form: no side, no owner.
