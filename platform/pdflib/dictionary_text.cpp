@@ -11,7 +11,9 @@ void renderValue(const RawValue& value, bool outer, std::string& out);
 
 void renderDictionary(const RawValue& dictionary, bool outer, std::string& out) {
   out += "<<";
-  for (const auto& [key, value] : dictionary.entries) {
+  for (std::size_t i = 0; i < dictionary.keys.size() && i < dictionary.items.size(); ++i) {
+    const std::string& key = dictionary.keys[i];
+    const RawValue& value = dictionary.items[i];
     out += key;
     out += outer ? ' ' : '\n';
     renderValue(value, false, out);
@@ -112,7 +114,8 @@ RawValue fromObject(QPDFObjectHandle object, const std::string& key, std::size_t
     out.isStream = object.isStream();
     QPDFObjectHandle dict = object.isStream() ? object.getDict() : object;
     for (auto& [name, item] : dict.ditems()) {
-      out.entries.emplace_back(name, fromObject(item, name, depth + 1));
+      out.keys.push_back(name);
+      out.items.push_back(fromObject(item, name, depth + 1));
     }
   }
   return out;

@@ -124,8 +124,9 @@ void overlayPlainStrings(RawValue& raw, QPDFObjectHandle object, bool keepConten
       overlayPlainStrings(raw.items[i], object.getArrayItem(static_cast<int>(i)), false, depth + 1);
     }
   } else if (raw.kind == RawValue::Kind::kDictionary && object.isDictionary()) {
-    for (auto& [key, value] : raw.entries) {
-      const std::string name = NormalizeName(key);
+    for (std::size_t i = 0; i < raw.keys.size() && i < raw.items.size(); ++i) {
+      RawValue& value = raw.items[i];
+      const std::string name = NormalizeName(raw.keys[i]);
       if (keepContents && depth == 0 && name == "/Contents") continue;
       if (object.hasKey(name)) overlayPlainStrings(value, object.getKey(name), false, depth + 1);
     }
@@ -379,7 +380,7 @@ std::string Document::signatureDictionaryText(const FormField& f) {
     if (target->kind == RawValue::Kind::kArray && !allowArray) return;
     item = std::move(*target);
   };
-  for (auto& [key, entry] : raw->entries) {
+  for (auto& entry : raw->items) {
     resolveScalar(entry, true);
     if (entry.kind == RawValue::Kind::kArray) {
       for (auto& item : entry.items) resolveScalar(item, false);

@@ -158,14 +158,17 @@ class RawParser {
       // readers (qpdf among them) let the last occurrence win.
       const std::string normal = NormalizeName(key);
       bool replaced = false;
-      for (auto& existing : out.entries) {
-        if (NormalizeName(existing.first) == normal) {
-          existing.second = std::move(entry);
+      for (std::size_t i = 0; i < out.keys.size(); ++i) {
+        if (NormalizeName(out.keys[i]) == normal) {
+          out.items[i] = std::move(entry);
           replaced = true;
           break;
         }
       }
-      if (!replaced) out.entries.emplace_back(std::move(key), std::move(entry));
+      if (!replaced) {
+        out.keys.push_back(std::move(key));
+        out.items.push_back(std::move(entry));
+      }
       if (closed) return out;
     }
   }
@@ -210,8 +213,8 @@ std::string NormalizeName(const std::string& raw) {
 }
 
 const RawValue* RawValue::find(const std::string& key) const {
-  for (const auto& [name, value] : entries) {
-    if (name == key || NormalizeName(name) == key) return &value;
+  for (std::size_t i = 0; i < keys.size() && i < items.size(); ++i) {
+    if (keys[i] == key || NormalizeName(keys[i]) == key) return &items[i];
   }
   return nullptr;
 }

@@ -5,7 +5,6 @@
 // again from their raw bytes into this tree.
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace pdflib {
@@ -32,11 +31,11 @@ struct RawValue {
   // Reference: the object it names.
   int objectNumber = 0;
   int generation = 0;
-  // Array: its elements.
+  // Array: its elements. Dictionary: its values, in file order, with keys[i] naming items[i]
+  // as written (with its slash). A key that appears twice stands once, at its first place,
+  // with its last value.
   std::vector<RawValue> items;
-  // Dictionary: its entries in file order, each key as written with its slash. A key that
-  // appears twice stands once, at its first place, with its last value.
-  std::vector<std::pair<std::string, RawValue>> entries;
+  std::vector<std::string> keys;
   // True for the dictionary of a stream object.
   bool isStream = false;
 

@@ -1,0 +1,49 @@
+// Fuzz target of the PDF library: a document from memory, every field, every answer.
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+
+#include "platform/pdflib/dpl.h"
+
+namespace {
+
+int instance() {
+  static const int id = DPLCreateLibrary();
+  return id;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > (8u << 20)) return 0;
+  const int id = instance();
+  char* buffer = DPLCreateBuffer(id, static_cast<int>(size));
+  if (!buffer) return 0;
+  DPLAddToBuffer(id, buffer, reinterpret_cast<const char*>(data), static_cast<int>(size));
+  const int loaded = DPLLoadFromString(id, buffer, u"");
+  DPLReleaseBuffer(id, buffer);
+  if (loaded != 1) return 0;
+  const int document = DPLSelectedDocument(id);
+  const int count = DPLFormFieldCount(id);
+  for (int i = 1; i <= count && i <= 200; ++i) {
+    DPLGetFormFieldType(id, i);
+    DPLGetFormFieldPage(id, i);
+    for (auto* get : {DPLGetFormFieldTitle, DPLGetFormFieldValue, DPLGetFormFieldCSData}) {
+      const char16_t* text = get(id, i);
+      const int length = DPLStringResultLength(id);
+      // Touch every character the library claims, and the terminating zero.
+      volatile char16_t sink = 0;
+      for (int k = 0; k <= length; ++k) sink = sink ^ text[k];
+    }
+    for (int origin : {1, 3}) {
+      DPLSetOrigin(id, origin);
+      for (int edge = 0; edge < 4; ++edge) DPLGetFormFieldBound(id, i, edge);
+    }
+    DPLPageRotation(id);
+    DPLPageWidth(id);
+    DPLPageHeight(id);
+  }
+  DPLRemoveDocument(id, document);
+  return 0;
+}
