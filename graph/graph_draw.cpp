@@ -1,12 +1,11 @@
 // Drawing of CGraph: frame, grid, axes, ticks, texts, labels and the plot, on screen or in print.
 
 #include <QFontMetrics>
-#include <QLine>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
+#include <QPolygon>
 #include <QString>
-#include <QVector>
 #include <algorithm>
 #include <cmath>
 
@@ -344,6 +343,8 @@ graph::PlotOps CGraph::BuildPlot() const {
   graph::SampleView samples = Samples();
   const tagGraphSettings& s = *settings_;
   using graph::SeriesAxis;
+  // About one line per sample, plus the stroke marks.
+  ops.reserve(samples.size() + samples.size() / 8 + 16);
   switch (s.type) {
     case kGraphSquare:
     case kGraphCube:
@@ -410,24 +411,41 @@ void CGraph::DrawPlot(QPainter& painter) const {
   if (ops.empty()) return;
   painter.save();
   graph::ClipBox box = DrawableBox(painter);
-  // Runs of lines in one colour go to Qt in one call; the order of the runs is kept, so a red
-  // stroke mark lies under the lines drawn after it, as it does when drawn line by line.
-  QVector<QLine> run;
-  COLORREF runColor = 0;
+  // Lines that continue one another in one colour go to Qt as one polyline (a plot is mostly
+  // one long chain); the order of the drawing is kept, so a red stroke mark lies under the lines
+  // drawn after it, as it does when drawn line by line.
+  QPolygon chain;
+  COLORREF chainColor = 0;
   auto flush = [&] {
-    if (run.isEmpty()) return;
-    painter.setPen(LinePen(runColor));
-    painter.drawLines(run);
-    run.clear();
+    if (chain.size() < 2) {
+      chain.clear();
+      return;
+    }
+    painter.setPen(LinePen(chainColor));
+    painter.drawPolyline(chain);
+    chain.clear();
   };
   for (const graph::PlotOp& op : ops) {
     switch (op.kind) {
       case graph::PlotOp::Kind::kLine: {
-        if (!run.isEmpty() && op.color != runColor) flush();
-        runColor = op.color;
         graph::ClipSegment segment{double(op.x1), double(op.y1), double(op.x2), double(op.y2)};
-        if (graph::ClipLine(segment, box)) {
-          run.append(QLineF(segment.x1, segment.y1, segment.x2, segment.y2).toLine());
+        bool inside = op.x1 >= box.left && op.x1 <= box.right && op.y1 >= box.top &&
+                      op.y1 <= box.bottom && op.x2 >= box.left && op.x2 <= box.right &&
+                      op.y2 >= box.top && op.y2 <= box.bottom;
+        if (inside && op.color == chainColor && !chain.isEmpty() &&
+            chain.last() == QPoint(op.x1, op.y1)) {
+          chain.append(QPoint(op.x2, op.y2));
+          break;
+        }
+        flush();
+        chainColor = op.color;
+        if (inside) {
+          chain << QPoint(op.x1, op.y1) << QPoint(op.x2, op.y2);
+        } else if (graph::ClipLine(segment, box)) {
+          // A clipped piece stands alone: its ends are no longer the plot's points.
+          chain << QPointF(segment.x1, segment.y1).toPoint()
+                << QPointF(segment.x2, segment.y2).toPoint();
+          flush();
         }
         break;
       }
