@@ -1,6 +1,7 @@
 #include "platform/pdflib/dictionary_text.h"
 
 #include <cstdio>
+#include <string_view>
 
 namespace pdflib {
 namespace {
@@ -70,6 +71,25 @@ std::string upperHex(const std::string& bytes) {
   return out;
 }
 
+// A name as PDF writes it: bytes outside the regular printable characters as #xx.
+std::string escapedName(const std::string& name) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out = "/";
+  for (std::size_t i = 1; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    const bool plain =
+        c > 0x20 && c < 0x7F && std::string_view("#()<>[]{}/%").find(c) == std::string_view::npos;
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      out += '#';
+      out += digits[c >> 4];
+      out += digits[c & 15];
+    }
+  }
+  return out;
+}
+
 std::string numberText(QPDFObjectHandle object) {
   if (object.isInteger()) return std::to_string(object.getIntValue());
   return object.getRealValue();
@@ -96,7 +116,7 @@ RawValue fromObject(QPDFObjectHandle object, const std::string& key, std::size_t
     out.text = numberText(object);
   } else if (object.isName()) {
     out.kind = RawValue::Kind::kName;
-    out.text = object.getName();
+    out.text = escapedName(object.getName());
   } else if (object.isString()) {
     const std::string bytes = object.getStringValue();
     if (key == "/Contents" || key == "/Cert") {
@@ -114,7 +134,7 @@ RawValue fromObject(QPDFObjectHandle object, const std::string& key, std::size_t
     out.isStream = object.isStream();
     QPDFObjectHandle dict = object.isStream() ? object.getDict() : object;
     for (auto& [name, item] : dict.ditems()) {
-      out.keys.push_back(name);
+      out.keys.push_back(escapedName(name));
       out.items.push_back(fromObject(item, name, depth + 1));
     }
   }

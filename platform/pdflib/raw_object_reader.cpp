@@ -9,6 +9,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFTokenizer.hh>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace pdflib {
 namespace {
@@ -137,6 +138,7 @@ class RawParser {
   std::optional<RawValue> dictionary(std::size_t depth) {
     RawValue out;
     out.kind = RawValue::Kind::kDictionary;
+    std::unordered_map<std::string, std::size_t> positions;  // normalised key -> index
     QPDFTokenizer::Token token;
     while (true) {
       if (!next(token)) return std::nullopt;
@@ -156,18 +158,12 @@ class RawParser {
       }
       // A key written twice counts once, where it first stands, with its last value: PDF
       // readers (qpdf among them) let the last occurrence win.
-      const std::string normal = NormalizeName(key);
-      bool replaced = false;
-      for (std::size_t i = 0; i < out.keys.size(); ++i) {
-        if (NormalizeName(out.keys[i]) == normal) {
-          out.items[i] = std::move(entry);
-          replaced = true;
-          break;
-        }
-      }
-      if (!replaced) {
+      auto [slot, added] = positions.emplace(NormalizeName(key), out.keys.size());
+      if (added) {
         out.keys.push_back(std::move(key));
         out.items.push_back(std::move(entry));
+      } else {
+        out.items[slot->second] = std::move(entry);
       }
       if (closed) return out;
     }

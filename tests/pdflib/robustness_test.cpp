@@ -93,6 +93,21 @@ TEST(Robustness, DeepNestingIsCutOff) {
   }
 }
 
+// Nested deeper than the raw reader goes but within what qpdf reads: the text then comes from
+// qpdf's object model, in the same form, with /Contents as hexadecimal.
+TEST(Robustness, TooDeepForTheRawReaderFallsBackToTheObjectModel) {
+  std::string dict = "<< /Type /Sig /Contents <aa01> /Filter /Adobe#20PPKLite /Deep ";
+  for (int i = 0; i < 100; ++i) dict += "[";
+  for (int i = 0; i < 100; ++i) dict += "]";
+  dict += " /Name (Jo) >>";
+  pdflib::PdfLibraryBinding lib;
+  ASSERT_EQ(lib.LoadFromBytes(bytesOf(withSignatureDictionary(dict))), 1);
+  const std::string text = Narrow(lib.FormFieldValue(1));
+  EXPECT_EQ(text.rfind("<</Contents <AA01> /Deep [[", 0), 0u) << text;
+  EXPECT_NE(text.find("]]] /Filter /Adobe#20PPKLite\n/Name (Jo) /Type /Sig\n>>"), std::string::npos)
+      << text;
+}
+
 TEST(Robustness, LoopsInTheFieldAndPageTreesEnd) {
   const std::string loops =
       "%PDF-1.7\n"
