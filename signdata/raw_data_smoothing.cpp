@@ -213,7 +213,10 @@ HRESULT CRawData::LoadPointsAnalyser(bool fullDynamic) {
   // The side's maximum pressure: taken from the data when the owner has none yet.
   std::int32_t sideMax = 0;
   if ((side_ == 1 || side_ == 2) && owner_) {
-    if (owner_->GetSideMaxPressure(side_) == 0) owner_->SetSideMaxPressure(side_, scan.maximum);
+    // A record without any non-zero pressure has no data maximum: the owner keeps 0 rather
+    // than the scan's starting value, which the views would divide by.
+    const std::int32_t dataMaximum = scan.maximum == kInt32Min ? 0 : scan.maximum;
+    if (owner_->GetSideMaxPressure(side_) == 0) owner_->SetSideMaxPressure(side_, dataMaximum);
     sideMax = owner_->GetSideMaxPressure(side_);
   }
 
