@@ -16,6 +16,7 @@
 #include "graph/biometric_series.h"
 #include "graph/graph_dlg.h"
 #include "graph/verifier_graph_dlg.h"
+#include "platform/winapi/string_table.h"
 #include "tests/graph/graph_test_support.h"
 #include "tests/graph/gui_app.h"
 
@@ -326,6 +327,36 @@ TEST_F(VerifierDialog, GermanTextsOwnRangesAndTheSmallPressureRange) {
   EXPECT_EQ(dlg->CurrentChartType(), kGraphMotionY);
   dlg->close();
   Settle();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GraphDialogLanguage, GermanTextsOfTheAnalyserDialog) {
+  graphtest::GuiApp();
+  graphtest::InstallAnalyserStrings();
+  SetLanguage(Language::German);
+  QWidget ownerWindow;
+  graphtest::FakeOwner owner;
+  {
+    CGraphDlg dlg(&ownerWindow, &owner);
+    dlg.Create();
+    std::vector<_tagSIGPOINTDATA> points = Strokes(1, 5);
+    dlg.SetSignData1(points);
+    dlg.UpdateGraphs(false);
+    EXPECT_EQ(dlg.windowTitle(), QString::fromUtf8("Biometrische Analyse"));
+    EXPECT_EQ(Find<QRadioButton>(dlg, CGraphDlg::kPressureT)->text(),
+              QString::fromUtf8("Druckverlauf P(t)"));
+    EXPECT_EQ(Find<QPushButton>(dlg, 1)->text(), QString::fromUtf8("Schließen"));
+    EXPECT_EQ(dlg.Chart2()->GetTitle(), "Unterschrift 2");
+    EXPECT_EQ(dlg.Chart1()->GetXLegend(), "Zeit (t) in msec");
+    EXPECT_EQ(dlg.Chart1()->GetTypeTitle(), "Druckverlauf");
+    dlg.OnAccelerationPts();
+    EXPECT_EQ(dlg.Chart1()->GetYLegend(), "Beschleu- nigung (a)");
+    EXPECT_EQ(dlg.Chart1()->GetXLegend(), "Anzahl Punkte");
+  }
+  SetLanguage(Language::English);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QRadioButton>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -84,17 +85,17 @@ void Save(const QImage& image, const QDir& out, const QString& name) {
 }
 
 struct Choice {
-  std::uint32_t type;
+  int radio;  // the dialog's radio button
   const char* file;
 };
 constexpr Choice kChoices[] = {
-    {kGraphPressure, "1-pressure-t.png"},
-    {kGraphVelocityPoints, "2-velocity-pts.png"},
-    {kGraphVelocityTime, "3-velocity-t.png"},
-    {kGraphAccelerationPoints, "4-acceleration-pts.png"},
-    {kGraphAccelerationTime, "5-acceleration-t.png"},
-    {kGraphMotionX, "6-motion-x.png"},
-    {kGraphMotionY, "7-motion-y.png"},
+    {CGraphDlg::kPressureT, "1-pressure-t.png"},
+    {CGraphDlg::kVelocityPts, "2-velocity-pts.png"},
+    {CGraphDlg::kVelocityT, "3-velocity-t.png"},
+    {CGraphDlg::kAccelerationPts, "4-acceleration-pts.png"},
+    {CGraphDlg::kAccelerationT, "5-acceleration-t.png"},
+    {CGraphDlg::kMotionX, "6-motion-x.png"},
+    {CGraphDlg::kMotionY, "7-motion-y.png"},
 };
 
 void RenderChoices(std::vector<std::vector<std::uint8_t>>& blobs,
@@ -112,7 +113,8 @@ void RenderChoices(std::vector<std::vector<std::uint8_t>>& blobs,
   bool single = blobs.size() == 1;
   QFrame* frame1 = dialog->findChild<QFrame*>(QString::number(CGraphDlg::kFrame1));
   for (const Choice& choice : kChoices) {
-    dialog->ShowChartType(choice.type);
+    // Chosen as a user would, so the radio buttons in the picture match the charts.
+    dialog->findChild<QRadioButton*>(QString::number(choice.radio))->click();
     QPixmap shot = single ? dialog->grab(frame1->geometry()) : dialog->grab();
     Save(shot.toImage(), out, QString::fromLatin1(choice.file));
   }
@@ -196,9 +198,8 @@ void RenderGallery(const std::vector<std::uint8_t>& blob, const QDir& out) {
   for (Entry& entry : entries) {
     CGraph chart(1, &owner, &parent, 0, 0, 1000, 360, 0);
     chart.SetFont("Comic Sans MS", 8);
-    if (chart.SetGraph(&entry.settings) != 1) {
-      throw Failure(std::string("gallery chart refused: ") + entry.file);
-    }
+    // A signature without pen-down samples leaves the data charts nothing to show.
+    if (chart.SetGraph(&entry.settings) != 1) continue;
     QImage image(1000, 360, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
