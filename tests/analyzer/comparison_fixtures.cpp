@@ -1,0 +1,32 @@
+#include "tests/analyzer/comparison_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_paths.h"
+#include "tests/support/test_support.h"
+
+namespace analyzertest {
+
+const std::filesystem::path& ComparisonFixtureDir() {
+  // One folder per test program (test programs run in parallel), removed at its exit.
+  static const testsupport::ScratchDir dir("comparison-signatures");
+  static const bool made = [] {
+    const std::string command =
+        testsupport::ShellQuote(testpaths::kPython) + " " +
+        testsupport::ShellQuote(std::string(testpaths::kSourceDir) +
+                                "/tests/fixtures/make_comparison_signatures.py") +
+        " --out " + testsupport::ShellQuote(dir.path().string()) + " --long 2000 --long 20000";
+    std::string output;
+    const bool ok = testsupport::RunCommand(command + " 2>&1", &output) == 0;
+    if (!ok) ADD_FAILURE() << "fixture generator failed: " << output;
+    return ok;
+  }();
+  (void)made;
+  return dir.path();
+}
+
+std::vector<std::uint8_t> ComparisonFixture(const std::string& name) {
+  return testsupport::ReadFile(ComparisonFixtureDir() / name);
+}
+
+}  // namespace analyzertest
