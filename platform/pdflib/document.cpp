@@ -101,23 +101,41 @@ bool validSide(double side) {
   return std::isfinite(side) && side > 0 && side <= kMaxPageSide;
 }
 
-// In an encrypted document the strings in the file are enciphered; their plain bytes come
-// from qpdf's object model, walked alongside the raw tree. A signature dictionary's own
-// /Contents is never enciphered (`keepContents`) and keeps its raw form.
+// In an encrypted document the strings in the file are enciphered, and so written as the
+// writer of the encryption chose (qpdf, for one, writes them all hexadecimal): their written
+// form says nothing about the text. Their plain bytes come from qpdf's object model, walked
+// alongside the raw tree, and are written as a text is commonly written: a literal string
+// (backslash and parentheses escaped) when they are printable ASCII or a UTF-16BE text with
+// its byte-order mark, hexadecimal otherwise. A signature dictionary's own /Contents is never
+// enciphered (`keepContents`) and keeps its raw form.
+void setPlainString(RawValue& raw, const std::string& bytes) {
+  const bool utf16 = bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
+                     static_cast<unsigned char>(bytes[1]) == 0xFF;
+  bool printable = true;
+  for (unsigned char c : bytes) {
+    if ((c < 0x20 && c != '\n' && c != '\r' && c != '\t') || c > 0x7E) printable = false;
+  }
+  raw.text.clear();
+  if (utf16 || printable) {
+    raw.kind = RawValue::Kind::kLiteralString;
+    for (char c : bytes) {
+      if (c == '\\' || c == '(' || c == ')') raw.text += '\\';
+      raw.text += c;
+    }
+    return;
+  }
+  static const char digits[] = "0123456789ABCDEF";
+  raw.kind = RawValue::Kind::kHexString;
+  for (unsigned char c : bytes) {
+    raw.text += digits[c >> 4];
+    raw.text += digits[c & 15];
+  }
+}
+
 void overlayPlainStrings(RawValue& raw, QPDFObjectHandle object, bool keepContents, int depth) {
   if (depth > 64) return;
   if (raw.isString() && object.isString()) {
-    const std::string bytes = object.getStringValue();
-    if (raw.kind == RawValue::Kind::kLiteralString) {
-      raw.text = bytes;
-    } else {
-      static const char digits[] = "0123456789ABCDEF";
-      raw.text.clear();
-      for (unsigned char c : bytes) {
-        raw.text += digits[c >> 4];
-        raw.text += digits[c & 15];
-      }
-    }
+    setPlainString(raw, object.getStringValue());
   } else if (raw.kind == RawValue::Kind::kArray && object.isArray()) {
     const int n = object.getArrayNItems();
     for (std::size_t i = 0; i < raw.items.size() && static_cast<int>(i) < n; ++i) {
@@ -220,7 +238,13 @@ bool Document::open(std::shared_ptr<InputSource> forQpdf, std::shared_ptr<InputS
 }
 
 void Document::loadPages() {
-  pages_ = qpdf_->getAllPages();
+  // A page tree qpdf cannot walk leaves the document without pages; its fields can still be
+  // read (as placed on no page).
+  try {
+    pages_ = qpdf_->getAllPages();
+  } catch (const std::exception&) {
+    pages_.clear();
+  }
   pagesLoaded_ = true;
   annotationPage_.clear();
   fieldsLoaded_ = false;
@@ -237,11 +261,16 @@ void Document::loadFields() {
   if (!qpdf_) return;
   std::size_t seen = 0;
   for (std::size_t i = 0; i < pages_.size() && seen < kMaxAnnotations; ++i) {
-    QPDFObjectHandle annots = pages_[i].getKey("/Annots");
-    if (!annots.isArray()) continue;
-    for (auto& annot : annots.aitems()) {
-      if (++seen > kMaxAnnotations) break;
-      if (annot.isIndirect()) annotationPage_.emplace(annot.getObjGen(), static_cast<int>(i) + 1);
+    try {  // one damaged page loses its own annotations only
+      QPDFObjectHandle annots = pages_[i].getKey("/Annots");
+      if (!annots.isArray()) continue;
+      for (auto& annot : annots.aitems()) {
+        if (++seen > kMaxAnnotations) break;
+        if (annot.isIndirect()) {
+          annotationPage_.emplace(annot.getObjGen(), static_cast<int>(i) + 1);
+        }
+      }
+    } catch (const std::exception&) {
     }
   }
   fields_ = CollectFormFields(*qpdf_);

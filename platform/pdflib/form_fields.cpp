@@ -24,6 +24,19 @@ class FieldWalker {
   explicit FieldWalker(const FormFieldLimits& limits) : limits_(limits) {}
 
   void visit(QPDFObjectHandle node, std::vector<QPDFObjectHandle>& lineage) {
+    const std::size_t depth = lineage.size();
+    try {
+      visitNode(node, lineage);
+    } catch (const std::exception&) {
+      // A damaged object (qpdf throws for some) loses its own subtree, not the whole form.
+      lineage.resize(depth);
+    }
+  }
+
+  std::vector<FormField> fields;
+
+ private:
+  void visitNode(QPDFObjectHandle node, std::vector<QPDFObjectHandle>& lineage) {
     if (!node.isDictionary() || fields.size() >= limits_.maxFields) return;
     if (++nodes_ > limits_.maxNodes || lineage.size() >= limits_.maxDepth) return;
     if (node.isIndirect() && !seen_.insert(node.getObjGen()).second) return;
@@ -54,9 +67,6 @@ class FieldWalker {
     lineage.pop_back();
   }
 
-  std::vector<FormField> fields;
-
- private:
   const FormFieldLimits& limits_;
   std::set<QPDFObjGen> seen_;
   std::size_t nodes_ = 0;

@@ -167,6 +167,24 @@ TEST(Building, LoadFromBytesSaveAndReload) {
   EXPECT_EQ(lib.DPLLoadFromString(lib.instanceId, "%PDF-1.4 not really", u""), 0);
 }
 
+TEST(Building, PasswordOpensAnEncryptedDocument) {
+  pdflib::PdfLibraryBinding lib;
+  EXPECT_EQ(lib.LoadFromFile(Fixture("fields-secret.pdf")), 0);
+  EXPECT_EQ(lib.LoadFromFile(Fixture("fields-secret.pdf"), u"wrong"), 0);
+  EXPECT_EQ(lib.SelectedDocument(), 0);
+  ASSERT_EQ(lib.LoadFromFile(Fixture("fields-secret.pdf"), u"secret"), 1);
+  EXPECT_EQ(lib.FormFieldCount(), 14);
+  EXPECT_EQ(lib.FormFieldTitle(4), u"Group.A");
+  EXPECT_EQ(lib.FormFieldValue(4), u"Hello");
+  // The signature dictionary's /Contents stands unenciphered; its other strings are read
+  // through the encryption.
+  const std::string text = Narrow(lib.FormFieldValue(1));
+  EXPECT_NE(text.find("/Contents <3082"), std::string::npos) << text;
+  EXPECT_NE(text.find("/M (D:20240102030405+01'00')"), std::string::npos) << text;
+  ASSERT_EQ(lib.LoadFromBytes(testsupport::ReadFile(Fixture("fields-secret.pdf")), u"secret"), 1);
+  EXPECT_EQ(lib.FormFieldCount(), 14);
+}
+
 TEST(Building, TiffFilesLoadAsDocumentsWithoutFields) {
   testsupport::ScratchDir dir("pdflib-tiff");
   const auto tiff = dir / "scan.tif";
