@@ -132,7 +132,10 @@ std::optional<PadRecords> ParsePadRecords(std::span<const std::uint8_t> plaintex
   PadRecords records;
   std::uint32_t signDataSize = 0;
   std::span<const std::uint8_t> signData;
-  if (!reader.U32(signDataSize) || !reader.Bytes(signDataSize, signData)) return std::nullopt;
+  // Sign data are never empty; a run without them would hand the caller a null buffer.
+  if (!reader.U32(signDataSize) || signDataSize == 0 || !reader.Bytes(signDataSize, signData)) {
+    return std::nullopt;
+  }
   records.signData.assign(signData.begin(), signData.end());
   while (reader.remaining() > 0) {
     std::uint32_t bit = 0;

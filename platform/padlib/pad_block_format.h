@@ -48,8 +48,8 @@ struct PadRecords {
   std::uint32_t carried = 0;  // the bits of the items present
 };
 
-// Nothing when the records do not fill the plaintext exactly, an item bit is unknown or
-// repeated, or an item is longer than kMaxItemSize.
+// Nothing when the sign data are empty, the records do not fill the plaintext exactly, an item
+// bit is unknown or repeated, or an item is longer than kMaxItemSize.
 std::optional<PadRecords> ParsePadRecords(std::span<const std::uint8_t> plaintext);
 
 // Decrypts a block with a PKCS #12 key file and its password: 0 and the records, or a

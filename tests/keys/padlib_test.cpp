@@ -208,9 +208,11 @@ std::vector<std::uint8_t> Bitmap(int width, int height, int bits, bool topDown) 
   put32(22, static_cast<std::uint32_t>(topDown ? -height : height));
   file[26] = 1;
   file[28] = static_cast<std::uint8_t>(bits);
-  // A red first row in the image (the top row).
+  // A red first row in the image (the top row), where pixels have a red byte.
   const std::size_t topRow = topDown ? 0 : static_cast<std::size_t>(height - 1);
-  for (int x = 0; x < width; ++x) file[54 + topRow * stride + x * (bits / 8) + 2] = 0xFF;
+  for (int x = 0; bits >= 24 && x < width; ++x) {
+    file[54 + topRow * stride + static_cast<std::size_t>(x) * (bits / 8) + 2] = 0xFF;
+  }
   return file;
 }
 
