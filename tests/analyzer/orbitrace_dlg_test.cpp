@@ -1,0 +1,647 @@
+// Orbitrace's application and main dialog offscreen: start-up with and without a command-line
+// file, import and drops, corrupt and version-11 files, the check boxes, thickness and
+// background, the keys that must not close the dialog, the graph dialog, and the comparison
+// through the real comparison component and through a slow fake.
+
+#include "analyzer/orbitrace_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "analyzer/orbitrace_app.h"
+#include "analyzer/sign_data_file.h"
+#include "glview/selectable_scatter_graph.h"
+#include "graph/graph_dlg.h"
+#include "platform/components/comparison/comparison.h"
+#include "platform/components/known_components.h"
+#include "platform/components/registry.h"
+#include "platform/winapi/string_table.h"
+#include "support/test_paths.h"
+#include "tests/analyzer/comparison_fixtures.h"
+#include "tests/support/scripted_prompts.h"
+#include "tests/support/test_support.h"
+
+extern const char kOrbitraceStrings[];
+extern const std::size_t kOrbitraceStringsSize;
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ScriptedPrompts;
+using Clock = std::chrono::steady_clock;
+
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "analyzer_gui_tests";
+    static char* argv[] = {name, nullptr};
+    app_ = std::make_unique<QApplication>(argc, argv);
+    ASSERT_TRUE(InstallStringTable(std::string_view(kOrbitraceStrings, kOrbitraceStringsSize)));
+    // Offscreen there may be no OpenGL: the views report it here instead of in a message box.
+    COpenGLWnd::SetMessageSink([](const QString&) {});
+  }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  std::unique_ptr<QApplication> app_;
+};
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+std::string Sample(const char* name) {
+  return (fs::path(testpaths::kSourceDir) / "samples" / name).string();
+}
+
+std::string Text(const COrbitraceDlg& dlg, int id) {
+  auto* edit = dlg.findChild<QLineEdit*>(QString::number(id));
+  return edit ? edit->text().toStdString() : "<missing>";
+}
+
+template <class T = QPushButton>
+T* Control(const COrbitraceDlg& dlg, int id) {
+  return dlg.findChild<T*>(QString::number(id));
+}
+
+std::vector<std::uint8_t> SlotBytes(const COrbitraceDlg& dlg, int side) {
+  SignDataSlot slot;
+  EXPECT_EQ(dlg.GetSlot(side, 0, slot), S_OK);
+  return slot ? *slot : std::vector<std::uint8_t>();
+}
+
+// The centre of a placeholder in the dialog's coordinates.
+QPoint CentreOf(const COrbitraceDlg& dlg, int id) {
+  return dlg.findChild<QWidget*>(QString::number(id))->geometry().center();
+}
+
+class OrbitraceDialog : public ::testing::Test {
+ protected:
+  OrbitraceDialog() : scratch_("orbitrace") {
+    // Files the tests import: a good one under a path without "sdb" in the folder names,
+    // a version-11 one, a corrupt one (readable header, payload that inflates to nothing),
+    // and one with another ending.
+    good_ = (scratch_ / "a.sdb").string();
+    fs::copy_file(Sample("signature-a.sdb"), good_);
+    other_ = (scratch_ / "B.SDB").string();
+    fs::copy_file(Sample("signature-b.sdb"), other_);
+    std::vector<std::uint8_t> blob = testsupport::ReadFile(good_);
+    std::vector<std::uint8_t> v11 = blob;
+    v11[0] = 11;
+    version11_ = (scratch_ / "v11.sdb").string();
+    testsupport::WriteFile(version11_, v11);
+    std::vector<std::uint8_t> corrupt = blob;
+    std::fill(corrupt.begin() + 28, corrupt.end(), 0x5A);
+    corrupt_ = (scratch_ / "corrupt.sdb").string();
+    testsupport::WriteFile(corrupt_, corrupt);
+    text_ = (scratch_ / "a.txt").string();
+    fs::copy_file(good_, text_);
+  }
+
+  // A dialog over `file`, initialised as the application starts it.
+  std::unique_ptr<COrbitraceDlg> Started(const std::string& file) {
+    file_ = COrbitraceApp::FilterCommandLineFile(file);
+    auto dlg = std::make_unique<COrbitraceDlg>(nullptr, &file_, prompts_);
+    EXPECT_TRUE(dlg->OnInitDialog());
+    return dlg;
+  }
+
+  void Drop(COrbitraceDlg& dlg, const std::vector<std::string>& files, QPoint at) {
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const auto& f : files) urls << QUrl::fromLocalFile(QString::fromStdString(f));
+    mime.setUrls(urls);
+    // As the shell delivers it: the drag enters (which makes the dialog the drop's target),
+    // then the files are dropped.
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dlg, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dlg, &drop);
+  }
+
+  // Runs the event loop until a message box was shown (at most 30 s); its text.
+  std::string WaitForMessage(COrbitraceDlg& dlg) {
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    while (prompts_.messageTexts().empty() && Clock::now() < end) {
+      QTest::qWait(5);
+    }
+    EXPECT_FALSE(dlg.IsCompareTimerActive());
+    return prompts_.messageTexts().empty() ? "<none>" : prompts_.messageTexts().back();
+  }
+
+  testsupport::ScratchDir scratch_;
+  std::string good_, other_, version11_, corrupt_, text_;
+  std::string file_;
+  ScriptedPrompts prompts_;
+};
+
+// ---- Start-up -------------------------------------------------------------------------------
+
+TEST(OrbitraceApp, KeepsOnlyAFileNameEndingInSdb) {
+  const std::string placeholder(orbitrace::kPlaceholderPath);
+  EXPECT_EQ(placeholder, ":DUMMY\\PATH:");
+  for (const char* kept : {"c:\\data\\Sig.sdb", "C:\\DATA\\SIG.SDB", "x.Sdb", "/tmp/a b.sdb"}) {
+    EXPECT_EQ(COrbitraceApp::FilterCommandLineFile(kept), kept);
+  }
+  for (const char* dropped : {"sig.sdbx", "sig.txt", "db", "", "sdb.", "DB"}) {
+    EXPECT_EQ(COrbitraceApp::FilterCommandLineFile(dropped), placeholder) << dropped;
+  }
+  EXPECT_EQ(COrbitraceApp::FileArgument({"-style", "fusion", "x.sdb"}), "fusion");
+  EXPECT_EQ(COrbitraceApp::FileArgument({"--verbose", "/home/u/x.sdb", "y.sdb"}), "/home/u/x.sdb");
+  EXPECT_EQ(COrbitraceApp::FileArgument({"-x"}), "");
+  EXPECT_EQ(COrbitraceApp::FileArgument({}), "");
+}
+
+TEST_F(OrbitraceDialog, StartWithoutAFileLeavesBothSidesEmptyAndOpensNoChooser) {
+  COrbitraceApp app;
+  bool ran = false;
+  EXPECT_FALSE(app.InitInstance({}, prompts_, [&](COrbitraceDlg& dlg) -> int {
+    ran = true;
+    EXPECT_TRUE(dlg.OnInitDialog());
+    EXPECT_EQ(Text(dlg, COrbitraceDlg::kDescription1), "");
+    EXPECT_EQ(Text(dlg, COrbitraceDlg::kDescription2), "");
+    EXPECT_EQ(dlg.StoredBlobCount(1), 0);
+    EXPECT_EQ(dlg.StoredBlobCount(2), 0);
+    EXPECT_EQ(dlg.View(1)->GetCount(), 0);
+    EXPECT_EQ(dlg.View(2)->GetCount(), 0);
+    EXPECT_NE(dlg.TiffComponent(), nullptr);
+    return 0;
+  }));
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(prompts_.shown().empty());
+  EXPECT_EQ(app.CommandLineFile(), "");
+}
+
+TEST_F(OrbitraceDialog, AnSdbArgumentFillsBothSidesWithTheSameSignature) {
+  COrbitraceApp app;
+  app.InitInstance({QString::fromStdString(good_)}, prompts_, [&](COrbitraceDlg& dlg) -> int {
+    EXPECT_TRUE(dlg.OnInitDialog());
+    EXPECT_EQ(Text(dlg, COrbitraceDlg::kDescription1), good_);
+    EXPECT_EQ(Text(dlg, COrbitraceDlg::kDescription2), good_);
+    EXPECT_EQ(SlotBytes(dlg, 1), testsupport::ReadFile(good_));
+    EXPECT_EQ(SlotBytes(dlg, 2), SlotBytes(dlg, 1));
+    EXPECT_GT(dlg.View(1)->GetCount(), 100);
+    EXPECT_EQ(dlg.View(1)->GetCount(), dlg.View(2)->GetCount());
+    EXPECT_EQ(dlg.SidePoints(1).size(), dlg.SidePoints(2).size());
+    if (dlg.SidePoints(2).size() > 7) {
+      EXPECT_EQ(dlg.SidePoints(1)[7].x, dlg.SidePoints(2)[7].x);
+    }
+    EXPECT_GT(dlg.GetSideMaxPressure(1), 0);
+    EXPECT_GT(*dlg.GetCommonScale(), 0.0f);
+    // The hand-over string is emptied once imported.
+    EXPECT_EQ(app.CommandLineFile(), "");
+    return 0;
+  });
+  EXPECT_TRUE(prompts_.shown().empty());
+}
+
+TEST_F(OrbitraceDialog, OtherEndingsAndMissingFilesImportNothingSilently) {
+  for (const std::string& argument :
+       {text_, (scratch_ / "sig.sdbx").string(), (scratch_ / "missing.sdb").string()}) {
+    SCOPED_TRACE(argument);
+    auto dlg = Started(argument);
+    EXPECT_EQ(dlg->StoredBlobCount(1), 0);
+    EXPECT_EQ(dlg->StoredBlobCount(2), 0);
+    EXPECT_EQ(Text(*dlg, COrbitraceDlg::kDescription1), "");
+  }
+  EXPECT_TRUE(prompts_.shown().empty());
+}
+
+TEST_F(OrbitraceDialog, AVersion11FileGivesMessage2043OncePerSideAndStaysInItsSlot) {
+  auto dlg = Started(version11_);
+  const std::string expected =
+      "The biometric data can\xE2\x80\x99t be analyzed by ondrevik Brenmoth. Please extract the "
+      "data with the ondrevik Dokmora at first.";
+  ASSERT_EQ(prompts_.messageTexts(), std::vector<std::string>({expected, expected}));
+  EXPECT_EQ(prompts_.shown()[0].caption, "ondrevik Brenmoth");
+  EXPECT_EQ(prompts_.shown()[0].type, MB_ICONWARNING);
+  EXPECT_EQ(dlg->StoredBlobCount(1), 1);
+  EXPECT_EQ(SlotBytes(*dlg, 1), testsupport::ReadFile(version11_));
+  EXPECT_EQ(Text(*dlg, COrbitraceDlg::kDescription1), "No signature is loaded");
+  EXPECT_EQ(dlg->View(1)->GetCount(), 0);
+}
+
+TEST_F(OrbitraceDialog, TheGrennixComponentMissingEndsTheProgram) {
+  components::RegisterFactory(components::kClsidGrennix,
+                              [] { return std::unique_ptr<components::IComponent>(); });
+  COrbitraceApp app;
+  bool opened = false;
+  EXPECT_FALSE(
+      app.InitInstance({QString::fromStdString(good_)}, prompts_, [&](COrbitraceDlg& dlg) -> int {
+        EXPECT_FALSE(dlg.OnInitDialog());
+        EXPECT_EQ(dlg.result(), QDialog::Rejected);
+        EXPECT_EQ(dlg.StoredBlobCount(1), 0);  // ended before the import
+        opened = dlg.isVisible();
+        return dlg.result();
+      }));
+  components::RegisterFactory(components::kClsidGrennix, {});
+  EXPECT_FALSE(opened);
+  ASSERT_EQ(prompts_.messageTexts(), std::vector<std::string>({"Grennix initialization failed."}));
+  EXPECT_EQ(prompts_.shown()[0].type, MB_ICONERROR);
+}
+
+// ---- Import and drops -----------------------------------------------------------------------
+
+TEST_F(OrbitraceDialog, ImportThroughTheFileDialog) {
+  auto dlg = Started("");
+  prompts_.AnswerFile(std::nullopt);  // cancelled: nothing happens
+  dlg->OnBnClickedImport1();
+  EXPECT_EQ(dlg->StoredBlobCount(1), 0);
+  prompts_.AnswerFile(good_);
+  dlg->OnBnClickedImport1();
+  EXPECT_EQ(dlg->StoredBlobCount(1), 1);
+  EXPECT_EQ(Text(*dlg, COrbitraceDlg::kDescription1), good_);
+  EXPECT_GT(dlg->View(1)->GetCount(), 0);
+  EXPECT_EQ(dlg->StoredBlobCount(2), 0);
+
+  // The chooser offers .sdb files first, starts in the folder of the side's last file.
+  prompts_.AnswerFile(other_);
+  dlg->OnBnClickedImport1();
+  const auto& requests = prompts_.shown();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].file.initialDirectory, "");
+  EXPECT_EQ(requests[2].file.initialDirectory, scratch_.path().string());
+  ASSERT_EQ(requests[2].file.filters.size(), 2u);
+  EXPECT_EQ(requests[2].file.filters[0].label, "signdata Dateien (*.sdb)");
+  EXPECT_EQ(requests[2].file.filters[0].patterns, "*.sdb");
+  EXPECT_EQ(requests[2].file.defaultExtension, "sdb");
+  EXPECT_EQ(requests[2].file.flags, OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
+  EXPECT_EQ(dlg->SideFileName(1), other_);
+  EXPECT_EQ(dlg->StoredBlobCount(1), 1);  // replaced, not added
+}
+
+TEST_F(OrbitraceDialog, DropsFillTheSidesThePlaceNames) {
+  auto dlg = Started("");
+  // One file onto view 2's area: side 2 only.
+  Drop(*dlg, {good_}, CentreOf(*dlg, COrbitraceDlg::kView2Static));
+  EXPECT_EQ(dlg->StoredBlobCount(1), 0);
+  EXPECT_EQ(dlg->StoredBlobCount(2), 1);
+  // One file onto view 1's area: side 1 only.
+  Drop(*dlg, {other_}, CentreOf(*dlg, COrbitraceDlg::kView1Static));
+  EXPECT_EQ(dlg->SideFileName(1), other_);
+  EXPECT_EQ(dlg->SideFileName(2), good_);
+  // One file onto the buttons: both sides.
+  const QPoint exit = Control(*dlg, COrbitraceDlg::kExit)->geometry().center();
+  Drop(*dlg, {good_}, exit);
+  EXPECT_EQ(dlg->SideFileName(1), good_);
+  EXPECT_EQ(dlg->SideFileName(2), good_);
+  // Two files (and a third, ignored): side 1 and side 2 in their order.
+  Drop(*dlg, {other_, good_, version11_}, exit);
+  EXPECT_EQ(dlg->SideFileName(1), other_);
+  EXPECT_EQ(dlg->SideFileName(2), good_);
+  EXPECT_EQ(SlotBytes(*dlg, 1), testsupport::ReadFile(other_));
+  // a.txt: nothing at all.
+  Drop(*dlg, {text_}, exit);
+  EXPECT_EQ(dlg->SideFileName(1), other_);
+  EXPECT_EQ(file_, "");  // the hand-over string is emptied after every drop
+  EXPECT_TRUE(prompts_.shown().empty());
+}
+
+TEST_F(OrbitraceDialog, ACorruptFileShowsItsPathBesideAnEmptyViewAndLeavesTheOtherSide) {
+  auto dlg = Started(good_);
+  const std::int32_t side1Count = dlg->View(1)->GetCount();
+  const std::vector<Point3f> side1Points(dlg->SidePoints(1).begin(), dlg->SidePoints(1).end());
+  Drop(*dlg, {corrupt_}, CentreOf(*dlg, COrbitraceDlg::kView2Static));
+  EXPECT_EQ(Text(*dlg, COrbitraceDlg::kDescription2), corrupt_);
+  EXPECT_EQ(dlg->View(2)->GetCount(), 0);
+  EXPECT_TRUE(dlg->SidePoints(2).empty());
+  EXPECT_EQ(dlg->StoredBlobCount(2), 1);  // the side counts as filled
+  EXPECT_EQ(dlg->View(1)->GetCount(), side1Count);
+  ASSERT_EQ(dlg->SidePoints(1).size(), side1Points.size());
+  EXPECT_EQ(dlg->SidePoints(1).back().x, side1Points.back().x);
+  EXPECT_TRUE(prompts_.shown().empty());
+}
+
+TEST_F(OrbitraceDialog, FilesTooLargeOrNotRegularAreNotRead) {
+  const fs::path big = scratch_ / "big.sdb";
+  {
+    std::ofstream out(big, std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(orbitrace::kMaxSignDataFileBytes));
+    out.put('\0');
+  }
+  EXPECT_FALSE(orbitrace::ReadSignDataFile(big));
+  EXPECT_FALSE(orbitrace::ReadSignDataFile(scratch_.path()));
+  EXPECT_FALSE(orbitrace::ReadSignDataFile("/dev/zero"));
+  testsupport::WriteFile(scratch_ / "empty.sdb", {});
+  EXPECT_FALSE(orbitrace::ReadSignDataFile(scratch_ / "empty.sdb"));
+  EXPECT_TRUE(orbitrace::ReadSignDataFile(good_));
+
+  auto dlg = Started(good_);
+  Drop(*dlg, {big.string()}, CentreOf(*dlg, COrbitraceDlg::kView1Static));
+  EXPECT_EQ(dlg->SideFileName(1), big.string());
+  EXPECT_EQ(SlotBytes(*dlg, 1), testsupport::ReadFile(good_));  // the side keeps its signature
+  EXPECT_GT(dlg->View(1)->GetCount(), 0);
+}
+
+// ---- Loading a side ---------------------------------------------------------------------------
+
+TEST_F(OrbitraceDialog, AFailedLoadNeverLeavesAViewOnFreedPoints) {
+  auto dlg = Started("");
+  prompts_.AnswerFile(good_);
+  dlg->OnBnClickedImport1();
+  ASSERT_GT(dlg->View(1)->GetCount(), 0);
+  // Only side 1 holds points: the shared scale is side 1's own, not a value of the empty side.
+  float scale = -1.0f;
+  dlg->View(1)->ComputeRange(&scale);
+  EXPECT_FLOAT_EQ(*dlg->GetCommonScale(), scale);
+
+  // Side 1's slot now holds a blob that does not parse; reloading must leave view 1 empty.
+  std::vector<std::uint8_t> corrupt = testsupport::ReadFile(corrupt_);
+  dlg->ClearSide(1);
+  ASSERT_EQ(dlg->SetSlot(1, 0, std::make_shared<const std::vector<std::uint8_t>>(corrupt)), S_OK);
+  double aspect = 1.0;
+  EXPECT_EQ(dlg->LoadSideIntoGraph(1, 0, aspect), E_FAIL);
+  EXPECT_EQ(aspect, 0.0);
+  EXPECT_EQ(dlg->View(1)->GetCount(), 0);
+  EXPECT_TRUE(dlg->SidePoints(1).empty());
+  EXPECT_EQ(dlg->LoadSideIntoGraph(1, 20, aspect), E_FAIL);
+
+  EXPECT_EQ(dlg->SetSlot(1, 20, std::make_shared<const std::vector<std::uint8_t>>()), E_FAIL);
+  EXPECT_EQ(dlg->SetSlot(3, 0, std::make_shared<const std::vector<std::uint8_t>>()), E_FAIL);
+  EXPECT_EQ(dlg->SetSlot(1, 0, nullptr), E_FAIL);
+  SignDataSlot out;
+  EXPECT_EQ(dlg->GetSlot(0, 0, out), E_FAIL);
+  EXPECT_EQ(dlg->GetSlot(2, 19, out), S_OK);
+  EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(OrbitraceDialog, AVersion8BlobKeepsTheClearedMaximumPressureOfItsFirstParse) {
+  std::vector<std::uint8_t> v8 = analyzertest::ComparisonFixture("a-v8.sdb");
+  v8[26] = 0xFF;  // a version-8 header announcing a maximum pressure
+  v8[27] = 0x03;
+  const std::string path = (scratch_ / "v8.sdb").string();
+  testsupport::WriteFile(path, v8);
+  auto dlg = Started(path);
+  const std::vector<std::uint8_t> stored = SlotBytes(*dlg, 1);
+  ASSERT_EQ(stored.size(), v8.size());
+  EXPECT_EQ(stored[26], 0);
+  EXPECT_EQ(stored[27], 0);
+  EXPECT_GT(dlg->View(1)->GetCount(), 0);
+}
+
+TEST_F(OrbitraceDialog, FullDynamicAndFullScalingRedrawBothViewsFromUnchangedSlots) {
+  auto dlg = Started("");
+  Drop(*dlg, {good_, other_}, QPoint(1, 1));
+  SignDataSlot before1, before2;
+  dlg->GetSlot(1, 0, before1);
+  dlg->GetSlot(2, 0, before2);
+  const std::vector<Point3f> pointsBefore(dlg->SidePoints(1).begin(), dlg->SidePoints(1).end());
+  ASSERT_TRUE(dlg->GetFullDynamicFlag());
+
+  Control<QCheckBox>(*dlg, COrbitraceDlg::kFullDynamic)->click();
+  EXPECT_FALSE(dlg->GetFullDynamicFlag());
+  SignDataSlot after1, after2;
+  dlg->GetSlot(1, 0, after1);
+  dlg->GetSlot(2, 0, after2);
+  EXPECT_EQ(after1, before1);
+  EXPECT_EQ(after2, before2);
+  ASSERT_EQ(dlg->SidePoints(1).size(), pointsBefore.size());
+  bool pressureChanged = false;
+  for (std::size_t i = 0; i < pointsBefore.size(); ++i) {
+    pressureChanged |= dlg->SidePoints(1)[i].z != pointsBefore[i].z;
+  }
+  EXPECT_TRUE(pressureChanged);  // reloaded with the other pressure dynamic
+  EXPECT_GT(dlg->View(1)->GetCount(), 0);
+  EXPECT_GT(dlg->View(2)->GetCount(), 0);
+
+  EXPECT_EQ(*dlg->GetFullScalingFlag(), 1);
+  Control<QCheckBox>(*dlg, COrbitraceDlg::kFullScaling)->click();
+  EXPECT_EQ(*dlg->GetFullScalingFlag(), 0);
+  dlg->GetSlot(1, 0, after1);
+  EXPECT_EQ(after1, before1);
+  EXPECT_GT(dlg->View(2)->GetCount(), 0);
+}
+
+// ---- Settings ---------------------------------------------------------------------------------
+
+TEST_F(OrbitraceDialog, ThicknessOutsideOneToTwentyIsRefused) {
+  auto dlg = Started(good_);
+  auto* edit = Control<QLineEdit>(*dlg, COrbitraceDlg::kThickness);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(dlg->View(1)->GetPointSize(), 3.0f);
+  edit->setText("20");
+  EXPECT_EQ(dlg->Thickness(), 20);
+  EXPECT_EQ(dlg->View(1)->GetPointSize(), 20.0f);
+  EXPECT_EQ(dlg->View(2)->GetPointSize(), 20.0f);
+  for (const char* refused : {"0", "21"}) {
+    edit->setText(refused);
+    EXPECT_EQ(dlg->Thickness(), 20);
+    EXPECT_EQ(dlg->View(1)->GetPointSize(), 20.0f);
+  }
+  edit->setText("");
+  EXPECT_EQ(prompts_.messageTexts(),
+            std::vector<std::string>({"Please enter an integer between 1 and 20.",
+                                      "Please enter an integer between 1 and 20.",
+                                      "Please enter an integer."}));
+  edit->setText("7");
+  EXPECT_EQ(dlg->View(2)->GetPointSize(), 7.0f);
+}
+
+TEST_F(OrbitraceDialog, BackgroundColourGoesToTheButtonAndBothViews) {
+  auto dlg = Started(good_);
+  prompts_.AnswerColor(std::nullopt);
+  dlg->OnBnClickedBackground();
+  EXPECT_EQ(dlg->BackgroundColor(), 0u);
+  prompts_.AnswerColor(0x00336699u);
+  Control(*dlg, COrbitraceDlg::kBackground)->click();
+  EXPECT_EQ(dlg->BackgroundColor(), 0x00336699u);
+  EXPECT_EQ(dlg->View(1)->GetBackgroundColor(), 0x00336699u);
+  EXPECT_EQ(dlg->View(2)->GetBackgroundColor(), 0x00336699u);
+  // The button shows the colour (red 0x99, green 0x66, blue 0x33).
+  QWidget* button = Control(*dlg, COrbitraceDlg::kBackground);
+  const QImage image = button->grab().toImage();
+  EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(0x99, 0x66, 0x33));
+}
+
+TEST_F(OrbitraceDialog, ResetTurnsBothViewsBack) {
+  auto dlg = Started(good_);
+  dlg->View(1)->SetRotation(30.0f, 40.0f);
+  dlg->View(2)->SetRotation(-10.0f, 5.0f);
+  Control(*dlg, COrbitraceDlg::kReset3D)->click();
+  EXPECT_EQ(dlg->View(1)->GetRotationX(), 0.0f);
+  EXPECT_EQ(dlg->View(2)->GetRotationY(), 0.0f);
+  EXPECT_TRUE(dlg->View(1)->IsRotationEnabled());
+}
+
+// ---- Keys and ways out ----------------------------------------------------------------------
+
+TEST_F(OrbitraceDialog, EscapeAndEnterDoNotCloseTheDialogExitAndTheCloseBoxDo) {
+  auto dlg = Started(good_);
+  dlg->show();
+  ASSERT_TRUE(dlg->isVisible());
+  QTest::keyClick(dlg.get(), Qt::Key_Escape);
+  QTest::keyClick(dlg.get(), Qt::Key_Return);
+  QTest::keyClick(dlg.get(), Qt::Key_Enter);
+  // Also with the focus on a button, including Exit.
+  QPushButton* exit = Control(*dlg, COrbitraceDlg::kExit);
+  exit->setFocus();
+  QTest::keyClick(exit, Qt::Key_Return);
+  QTest::keyClick(exit, Qt::Key_Escape);
+  QTest::keyClick(Control<QLineEdit>(*dlg, COrbitraceDlg::kThickness), Qt::Key_Escape);
+  EXPECT_TRUE(dlg->isVisible());
+  for (auto* button : dlg->findChildren<QPushButton*>()) {
+    EXPECT_FALSE(button->autoDefault()) << button->objectName().toStdString();
+  }
+
+  exit->click();
+  EXPECT_FALSE(dlg->isVisible());
+  EXPECT_EQ(dlg->result(), QDialog::Rejected);
+
+  auto second = Started(good_);
+  second->show();
+  second->close();
+  EXPECT_FALSE(second->isVisible());
+}
+
+// ---- Graph dialog ---------------------------------------------------------------------------
+
+TEST_F(OrbitraceDialog, TheGraphButtonShowsBothSidesInTheGraphDialog) {
+  auto dlg = Started("");
+  Drop(*dlg, {good_, other_}, QPoint(1, 1));
+  Control(*dlg, COrbitraceDlg::kVelocityPressure)->click();
+  CGraphDlg* graph = dlg->GraphDialog();
+  ASSERT_NE(graph, nullptr);
+  EXPECT_TRUE(graph->isVisible());
+  EXPECT_EQ(graph->name1, good_);
+  EXPECT_EQ(graph->name2, other_);
+  EXPECT_GT(graph->Chart1()->RawData().GetCount(), 0);
+  EXPECT_GT(graph->Chart2()->RawData().GetCount(), 0);
+  EXPECT_NE(graph->Chart1()->RawData().GetCount(), graph->Chart2()->RawData().GetCount());
+  EXPECT_DOUBLE_EQ(graph->distanceScale1, 2150.0 / (1000.0 / 2.54));
+
+  // Closed, then asked again: the same dialog with the new data.
+  graph->close();
+  Drop(*dlg, {other_}, CentreOf(*dlg, COrbitraceDlg::kView1Static));
+  Control(*dlg, COrbitraceDlg::kVelocityPressure)->click();
+  EXPECT_EQ(dlg->GraphDialog(), graph);
+  EXPECT_TRUE(graph->isVisible());
+  EXPECT_EQ(graph->Chart1()->RawData().GetCount(), graph->Chart2()->RawData().GetCount());
+}
+
+TEST_F(OrbitraceDialog, ASideWithoutXResolutionGetsAFiniteDistanceScale) {
+  std::vector<std::uint8_t> blob = testsupport::ReadFile(good_);
+  blob[12] = blob[13] = 0;  // x resolution 0
+  const std::string path = (scratch_ / "nores.sdb").string();
+  testsupport::WriteFile(path, blob);
+  auto dlg = Started(path);
+  Control(*dlg, COrbitraceDlg::kVelocityPressure)->click();
+  ASSERT_NE(dlg->GraphDialog(), nullptr);
+  EXPECT_TRUE(std::isfinite(dlg->GraphDialog()->distanceScale1));
+  EXPECT_GT(dlg->GraphDialog()->distanceScale1, 0.0);
+}
+
+// ---- Comparison -----------------------------------------------------------------------------
+
+TEST_F(OrbitraceDialog, CompareNeedsTwoSignatures) {
+  auto dlg = Started("");
+  Drop(*dlg, {good_}, CentreOf(*dlg, COrbitraceDlg::kView1Static));
+  Control(*dlg, COrbitraceDlg::kCompare)->click();
+  EXPECT_EQ(prompts_.messageTexts(), std::vector<std::string>({"It requires two signatures!"}));
+  EXPECT_EQ(prompts_.shown()[0].type, MB_ICONWARNING);
+  EXPECT_FALSE(dlg->IsCompareTimerActive());
+  EXPECT_FALSE(dlg->IsComparisonRunning());
+}
+
+TEST_F(OrbitraceDialog, TwoCopiesOfOneSignatureMatchAHundredPercent) {
+  auto dlg = Started(good_);
+  Control(*dlg, COrbitraceDlg::kCompare)->click();
+  EXPECT_TRUE(dlg->IsCompareTimerActive());
+  EXPECT_EQ(WaitForMessage(*dlg), "Match: 100 Percent");
+  EXPECT_EQ(prompts_.shown().back().type, MB_ICONINFORMATION);
+  EXPECT_EQ(prompts_.shown().back().caption, "ondrevik Brenmoth");
+
+  // Two different hands: a low percentage, two digits at least.
+  prompts_.clear();
+  Drop(*dlg, {other_}, CentreOf(*dlg, COrbitraceDlg::kView2Static));
+  Control(*dlg, COrbitraceDlg::kCompare)->click();
+  const std::string low = WaitForMessage(*dlg);
+  EXPECT_TRUE(low.rfind("Match: ", 0) == 0) << low;
+  const int percent = std::stoi(low.substr(7));
+  EXPECT_LE(percent, 25);
+  EXPECT_EQ(
+      low, "Match: " + std::string(percent < 10 ? "0" : "") + std::to_string(percent) + " Percent");
+}
+
+TEST_F(OrbitraceDialog, AComparisonThatFailsIsShownAsAFailure) {
+  auto dlg = Started(good_);
+  Drop(*dlg, {corrupt_}, CentreOf(*dlg, COrbitraceDlg::kView2Static));
+  Control(*dlg, COrbitraceDlg::kCompare)->click();
+  EXPECT_EQ(WaitForMessage(*dlg), "The signatures could not be compared.");
+  EXPECT_EQ(prompts_.shown().back().type, MB_ICONERROR);
+}
+
+// A comparison that runs until it is stopped.
+class EndlessComparison final : public components::IComponent, public components::IComparison {
+ public:
+  explicit EndlessComparison(std::atomic<int>& started) : started_(started) {}
+  void* QueryInterface(const Guid& iid) noexcept override {
+    return iid == IComparison::kIid ? static_cast<IComparison*>(this) : nullptr;
+  }
+  HRESULT CompareSignData(std::span<const std::uint8_t>, std::int32_t*) noexcept override {
+    ++started_;
+    while (!stop_.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return E_ABORT;
+  }
+  HRESULT SetReferenceSignData(std::span<const std::uint8_t>) noexcept override { return S_OK; }
+  HRESULT SetOption(std::int32_t) noexcept override { return S_OK; }
+  void SetStopToken(std::stop_token token) noexcept override { stop_ = token; }
+
+ private:
+  std::atomic<int>& started_;
+  std::stop_token stop_;
+};
+
+TEST_F(OrbitraceDialog, ImportAndExitStopARunningComparison) {
+  std::atomic<int> started{0};
+  components::RegisterFactory(components::kClsidComparison,
+                              [&started] { return std::make_unique<EndlessComparison>(started); });
+  auto dlg = Started(good_);
+  auto waitStarted = [&](int n) {
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    while (started.load() < n && Clock::now() < end) QTest::qWait(1);
+    return started.load() >= n;
+  };
+
+  Control(*dlg, COrbitraceDlg::kCompare)->click();
+  ASSERT_TRUE(waitStarted(1));
+  EXPECT_TRUE(dlg->IsComparisonRunning());
+  // An import replaces a slot: the comparison stops first, and nothing is reported.
+  Drop(*dlg, {other_}, CentreOf(*dlg, COrbitraceDlg::kView2Static));
+  EXPECT_FALSE(dlg->IsComparisonRunning());
+  EXPECT_EQ(dlg->ComparisonResult(), compare_result::kStopped);
+  QTest::qWait(30);
+  EXPECT_FALSE(dlg->IsCompareTimerActive());
+  EXPECT_TRUE(prompts_.shown().empty());
+
+  // A second click stops the first comparison and starts another.
+  Control(*dlg, COrbitraceDlg::kCompare)->click();
+  ASSERT_TRUE(waitStarted(2));
+  Control(*dlg, COrbitraceDlg::kCompare)->click();
+  ASSERT_TRUE(waitStarted(3));
+  EXPECT_EQ(dlg->ComparisonResult(), compare_result::kPending);
+
+  // Exit while it runs: stopped and waited for before the dialog goes.
+  const auto before = Clock::now();
+  Control(*dlg, COrbitraceDlg::kExit)->click();
+  EXPECT_LT(Clock::now() - before, std::chrono::seconds(5));
+  EXPECT_FALSE(dlg->IsComparisonRunning());
+  dlg.reset();
+  components::RegisterFactory(components::kClsidComparison, {});
+  EXPECT_TRUE(prompts_.shown().empty());
+}
+
+}  // namespace
