@@ -3,6 +3,8 @@
 #   build/sanitize: the headless libraries, their tests and the fuzz targets, built with clang,
 #                   AddressSanitizer and UndefinedBehaviorSanitizer; each fuzz target runs for
 #                   ORB_FUZZ_SECONDS (default 30) on its seed corpus;
+#   build/tsan:     the analyser's comparison worker and its test alone (tests/analyzer/tsan),
+#                   built with clang and ThreadSanitizer;
 #   build/main:     everything, built normally, with the GUI, OpenGL and peer tests.
 # Exits non-zero when any build or test fails. The last lines are CTest's summary.
 set -uo pipefail
@@ -15,9 +17,13 @@ fuzz_seconds=${ORB_FUZZ_SECONDS:-30}
 status=0
 
 configure_and_build() {  # <dir> <cmake args...>
-  local dir=$1
-  shift
-  cmake -S . -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 ||
+  configure_and_build_from . "$@"
+}
+
+configure_and_build_from() {  # <source dir> <build dir> <cmake args...>
+  local source=$1 dir=$2
+  shift 2
+  cmake -S "$source" -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 ||
     { cat "$dir.configure.log"; return 1; }
   cmake --build "$dir" -j "$jobs" >"$dir.build.log" 2>&1 ||
     { grep -vE '^\[[0-9]+/[0-9]+\] ' "$dir.build.log" | tail -n 200; return 1; }
@@ -32,6 +38,15 @@ if CC=clang CXX=clang++ configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Re
     ctest --test-dir build/sanitize -j "$jobs" --output-on-failure || status=1
 else
   echo "sanitizer build failed"
+  status=1
+fi
+
+echo "== thread sanitizer build (the comparison worker and its test)"
+if CC=clang CXX=clang++ configure_and_build_from tests/analyzer/tsan build/tsan \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo; then
+  ctest --test-dir build/tsan -j "$jobs" --output-on-failure || status=1
+else
+  echo "thread sanitizer build failed"
   status=1
 fi
 

@@ -1,0 +1,92 @@
+// Screenshots of Orbitrace for a person to look at, under a real X server (Xvfb):
+//   orbitrace_shot OUTDIR FILE.sdb
+// starts the analyser as the command line `orbitrace FILE.sdb` does (the file fills both
+// sides), writes OUTDIR/orbitrace-loaded.png, presses "Compare" and writes
+// OUTDIR/orbitrace-compare.png while the result box is up, then closes everything.
+// Exit status 1 when a screenshot could not be written.
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <string_view>
+
+#include "analyzer/orbitrace_app.h"
+#include "analyzer/orbitrace_dlg.h"
+#include "platform/controls/qt_prompts.h"
+#include "platform/winapi/string_table.h"
+
+extern const char kOrbitraceStrings[];
+extern const std::size_t kOrbitraceStringsSize;
+
+namespace {
+
+bool GrabScreen(const QString& file) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen || !screen->grabWindow(0).save(file)) {
+    std::fprintf(stderr, "orbitrace_shot: cannot write %s\n", qPrintable(file));
+    return false;
+  }
+  std::printf("%s\n", qPrintable(file));
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: orbitrace_shot OUTDIR FILE.sdb\n");
+    return 2;
+  }
+  InstallStringTable(std::string_view(kOrbitraceStrings, kOrbitraceStringsSize));
+  SetLanguage(LanguageFromLocale());
+  const QDir out(QString::fromLocal8Bit(argv[1]));
+  QDir().mkpath(out.absolutePath());
+
+  QtPrompts prompts;
+  COrbitraceApp app;
+  bool ok = true;
+  app.InitInstance({QString::fromLocal8Bit(argv[2])}, prompts, [&](COrbitraceDlg& dlg) {
+    prompts.setOwner(&dlg);
+    if (!dlg.OnInitDialog()) {
+      ok = false;
+      return 0;
+    }
+    dlg.show();
+    QTest::qWait(1500);
+    ok &= GrabScreen(out.filePath(QStringLiteral("orbitrace-loaded.png")));
+
+    // The result box runs its own loop; the shot is taken while it is up, then it is closed.
+    bool boxSeen = false;
+    QTimer poll;
+    poll.setInterval(100);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || boxSeen) return;
+      boxSeen = true;
+      QTimer::singleShot(700, box, [&, box] {
+        ok &= GrabScreen(out.filePath(QStringLiteral("orbitrace-compare.png")));
+        box->accept();
+      });
+    });
+    poll.start();
+    dlg.findChild<QPushButton*>(QString::number(COrbitraceDlg::kCompare))->click();
+    for (int waited = 0; waited < 30'000 && !(boxSeen && !QApplication::activeModalWidget());
+         waited += 50) {
+      QTest::qWait(50);
+    }
+    poll.stop();
+    if (!boxSeen) {
+      std::fprintf(stderr, "orbitrace_shot: no comparison result appeared\n");
+      ok = false;
+    }
+    dlg.OnCancel();
+    return 0;
+  });
+  return ok ? 0 : 1;
+}
