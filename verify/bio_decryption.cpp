@@ -6,6 +6,7 @@
 #include <cryptopp/rsa.h>
 
 #include <array>
+#include <type_traits>
 
 #include "platform/crypto/pkcs12.h"
 #include "platform/crypto/secure_bytes.h"
@@ -47,6 +48,21 @@ class ScopedKey {
  public:
   std::array<std::uint8_t, N> bytes{};
   ~ScopedKey() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+};
+
+// A Blowfish cipher whose key schedule (derived from a secret key) is wiped when it goes. The
+// cipher holds its tables by value, so overwriting its bytes leaves nothing behind.
+static_assert(std::is_trivially_destructible_v<CBlowfishCipher>);
+class ScopedCipher {
+ public:
+  ScopedCipher() = default;
+  ~ScopedCipher() { OPENSSL_cleanse(static_cast<void*>(&cipher_), sizeof cipher_); }
+  ScopedCipher(const ScopedCipher&) = delete;
+  ScopedCipher& operator=(const ScopedCipher&) = delete;
+  CBlowfishCipher& get() { return cipher_; }
+
+ private:
+  CBlowfishCipher cipher_;
 };
 
 // Crypto++'s block-by-block decryption with a PKCS #8 key (throws Crypto++ exceptions).
@@ -112,9 +128,9 @@ HRESULT DecryptFolvaneBioData(std::span<const std::uint8_t> keyBytes,
   }
   ScopedKey<deployment::kFilterBlowfishKeySize> key;
   deployment::RevealFilterBlowfishKey(key.bytes.data());
-  CBlowfishCipher cipher;
-  if (!cipher.Initialize(key.bytes)) return E_FAIL;
-  std::vector<std::uint8_t> deciphered = cipher.Decode(ciphered);
+  ScopedCipher cipher;
+  if (!cipher.get().Initialize(key.bytes)) return E_FAIL;
+  std::vector<std::uint8_t> deciphered = cipher.get().Decode(ciphered);
   deciphered.resize(count);
   out = std::move(deciphered);
   return S_OK;
@@ -232,8 +248,8 @@ HRESULT BlowfishDecryptBioData(std::span<const std::uint8_t> data, std::vector<s
   if (data.empty()) return E_FAIL;
   ScopedKey<deployment::kStandardMethodKeySize> key;
   deployment::RevealStandardMethodKey(key.bytes.data());
-  CBlowfishCipher cipher;
-  if (!cipher.Initialize(key.bytes)) return E_FAIL;
-  out = cipher.Decode(data);
+  ScopedCipher cipher;
+  if (!cipher.get().Initialize(key.bytes)) return E_FAIL;
+  out = cipher.get().Decode(data);
   return S_OK;
 }
