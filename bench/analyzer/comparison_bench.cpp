@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "platform/components/comparison/dtw.h"
@@ -108,7 +109,9 @@ void BM_Comparison(benchmark::State& state) {
     const bool swap = b->samples.size() < a->samples.size();
     outcome = BandedDtw(swap ? b->samples : a->samples, swap ? a->samples : b->samples,
                         prepared.weights, prepared.radius);
-    benchmark::DoNotOptimize(outcome.distance);
+    // Through a const reference: the read-write form of DoNotOptimize can corrupt a double
+    // with this compiler and library.
+    benchmark::DoNotOptimize(std::as_const(outcome.distance));
     seconds += std::chrono::duration<double>(Clock::now() - start).count();
   }
   if (outcome.distance != naive.distance) state.SkipWithError("banded and full DTW disagree");
@@ -127,7 +130,7 @@ void BM_FullMatrixDtw(benchmark::State& state) {
   for (auto _ : state) {
     outcome =
         FullMatrixDtw(prepared.a.samples, prepared.b.samples, prepared.weights, prepared.radius);
-    benchmark::DoNotOptimize(outcome.distance);
+    benchmark::DoNotOptimize(std::as_const(outcome.distance));
   }
   SetCellCounters(state, outcome);
 }
