@@ -22,19 +22,26 @@ bool PathTooShort(std::u16string_view path) {
   return path.size() < kMinPathLength;
 }
 
-// The platform's CRYPT_STRING_BASE64_ANY: the text between a "-----BEGIN ...-----" line and the
-// next "-----END" (any label), or else the whole text as bare Base64.
-std::optional<KeyBytes> DecodeBase64Any(std::span<const std::uint8_t> bytes) {
+// The Base64 texts of a file: the body of every "-----BEGIN ...-----" block (any label, up to
+// the next "-----END"), in order; or, when the file has no such line, the whole text as bare
+// Base64.
+std::vector<std::string_view> Base64Texts(std::span<const std::uint8_t> bytes) {
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  std::string_view body = text;
-  const std::size_t begin = text.find("-----BEGIN");
-  if (begin != std::string_view::npos) {
+  std::vector<std::string_view> bodies;
+  std::size_t begin = text.find("-----BEGIN");
+  if (begin == std::string_view::npos) return {text};
+  while (begin != std::string_view::npos) {
     const std::size_t lineEnd = text.find('\n', begin);
-    if (lineEnd == std::string_view::npos) return std::nullopt;
+    if (lineEnd == std::string_view::npos) break;
     const std::size_t end = text.find("-----END", lineEnd + 1);
-    if (end == std::string_view::npos) return std::nullopt;
-    body = text.substr(lineEnd + 1, end - lineEnd - 1);
+    if (end == std::string_view::npos) break;
+    bodies.push_back(text.substr(lineEnd + 1, end - lineEnd - 1));
+    begin = text.find("-----BEGIN", end);
   }
+  return bodies;
+}
+
+std::optional<KeyBytes> DecodeBase64(std::string_view body) {
   std::optional<std::vector<std::uint8_t>> decoded = crypto::CryptStringToBinaryBase64(body);
   if (!decoded || decoded->empty()) return std::nullopt;
   KeyBytes out(decoded->begin(), decoded->end());
@@ -131,15 +138,20 @@ HRESULT IsPkcs8RsaPrivateKey(KeyBytes& keyBytes) {
 
 HRESULT DecodePemPrivateKey(KeyBytes& keyBytes) {
   if (keyBytes.empty()) return E_FAIL;
-  std::optional<KeyBytes> decoded = DecodeBase64Any(keyBytes);
-  if (!decoded) return E_FAIL;
-  if (IsPkcs8RsaPrivateKey(*decoded) < 0) {
-    crypto::Wipe(*decoded);
-    return E_FAIL;
+  // A PEM file may carry its certificate before the key: the first block that is a usable key
+  // counts, whatever its label.
+  for (std::string_view body : Base64Texts(keyBytes)) {
+    std::optional<KeyBytes> decoded = DecodeBase64(body);
+    if (!decoded) continue;
+    if (IsPkcs8RsaPrivateKey(*decoded) < 0) {
+      crypto::Wipe(*decoded);
+      continue;
+    }
+    crypto::Wipe(keyBytes);
+    keyBytes = std::move(*decoded);
+    return S_OK;
   }
-  crypto::Wipe(keyBytes);
-  keyBytes = std::move(*decoded);
-  return S_OK;
+  return E_FAIL;
 }
 
 HRESULT CheckPkcs12Password(std::span<const std::uint8_t> pkcs12, std::u16string_view password) {

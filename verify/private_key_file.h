@@ -48,7 +48,8 @@ std::size_t ReadFileWithFileSource(KeyBytes& bytes, std::u16string_view path);
 HRESULT IsPkcs12Blob(std::span<const std::uint8_t> bytes);
 
 // Base64 text in (between a PEM header and footer line of any label, or bare), checked PKCS #8
-// DER out. On failure the input stays as it was; DER files are not Base64 and are refused.
+// DER out. Of several PEM blocks (a certificate and its key) the first that is a usable key
+// counts. On failure the input stays as it was; DER files are not Base64 and are refused.
 HRESULT DecodePemPrivateKey(KeyBytes& keyBytes);
 
 // Checks the bytes as an RSA private key whose modulus length in bytes is a multiple of 8:

@@ -64,8 +64,8 @@ bool OpensslOpensPkcs12WithKey(const std::filesystem::path& file, const std::str
 TEST(KeyFilePeers, PemAndKeyFilesAsOpensslReadsThem) {
   for (const char* name :
        {"rsa1024.pem", "rsa2048.pem", "rsa4096.pem", "rsa1024-trad.pem", "rsa2048-trad.pem",
-        "rsa2048.key", "rsa1024-trad.key", "rsa2048-bare.key", "rsa1032.pem", "rsa2048-enc.pem",
-        "rsa2048-trad-enc.pem", "ec.pem", "garbage.key", "rsa2048.crt"}) {
+        "rsa2048.key", "rsa1024-trad.key", "rsa2048-bare.key", "cert-and-key.pem", "rsa1032.pem",
+        "rsa2048-enc.pem", "rsa2048-trad-enc.pem", "ec.pem", "garbage.key", "rsa2048.crt"}) {
     SCOPED_TRACE(name);
     SignatureFieldInfo record;
     const bool ours = LoadPrivateKeyFile(record, keytest::PathText(KeyDir() / name)) == S_OK;

@@ -77,10 +77,12 @@ TEST(PrivateKeyFile, PemKeyBytesAreTheDerOfTheKey) {
   ASSERT_EQ(ReadPrivateKeyFile(bytes, record, PathText(KeyDir() / "rsa2048.pem")), S_OK);
   EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
             keytest::Read(KeyDir() / "rsa2048.der"));
-  // The bare Base64 copy gives the same.
-  KeyBytes bare;
-  ASSERT_EQ(ReadPrivateKeyFile(bare, record, PathText(KeyDir() / "rsa2048-bare.key")), S_OK);
-  EXPECT_EQ(bare, bytes);
+  // The bare Base64 copy, and the key after its certificate, give the same.
+  for (const char* file : {"rsa2048-bare.key", "cert-and-key.pem"}) {
+    KeyBytes other;
+    ASSERT_EQ(ReadPrivateKeyFile(other, record, PathText(KeyDir() / file)), S_OK) << file;
+    EXPECT_EQ(other, bytes) << file;
+  }
 }
 
 TEST(PrivateKeyFile, TraditionalKeyIsWrappedWithThe26BytePrefix) {
