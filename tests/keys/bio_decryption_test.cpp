@@ -33,6 +33,8 @@ TEST(DecryptBioDataWithKeyFile, Pkcs12TriesV15ThenOaepPerBlock) {
       {"kf_v15_then_oaep_2048", "unicode.p12", u"Pässwörd€✓"},
       {"kf_oaep_then_v15_2048", "empty.p12", u""},
       {"kf_v15_1024", "rsa1024.p12", u"secret"},
+      {"kf_oaep_4096", "rsa4096.p12", u"secret"},
+      {"kf_v15_4096", "rsa4096.p12", u"secret"},
       // chain.p12 names its CA last: the key's own certificate must be the one taken.
       {"kf_chain_v15", "chain.p12", u"secret"},
       // Bytes after the last whole block are ignored.
