@@ -32,6 +32,8 @@ TEST(DecryptBioDataWithKeyFile, Pkcs12TriesV15ThenOaepPerBlock) {
       {"kf_oaep_2048", "legacy.p12", u"secret"},
       {"kf_v15_then_oaep_2048", "unicode.p12", u"Pässwörd€✓"},
       {"kf_oaep_then_v15_2048", "empty.p12", u""},
+      {"kf_oaep_2048", "legacy-unicode.p12", u"Pässwörd€✓"},
+      {"kf_v15_2048", "legacy-empty.p12", u""},
       {"kf_v15_1024", "rsa1024.p12", u"secret"},
       {"kf_oaep_4096", "rsa4096.p12", u"secret"},
       {"kf_v15_4096", "rsa4096.p12", u"secret"},

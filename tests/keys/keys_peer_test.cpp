@@ -75,12 +75,23 @@ TEST(KeyFilePeers, PemAndKeyFilesAsOpensslReadsThem) {
 }
 
 TEST(KeyFilePeers, Pkcs12PasswordsAsOpensslOpensThem) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"modern.p12", "secret"},   {"modern.p12", "Secret"},  {"modern.p12", ""},
-      {"legacy.p12", "secret"},   {"legacy.p12", "x"},       {"empty.p12", ""},
-      {"empty.p12", "secret"},    {"nopass.p12", ""},        {"unicode.p12", "Pässwörd€✓"},
-      {"unicode.p12", "Passwrd"}, {"chain.p12", "secret"},   {"certonly.p12", "secret"},
-      {"rsa1024.p12", "secret"},  {"rsa1024.p12", "secret "}};
+  const std::pair<const char*, const char*> cases[] = {{"modern.p12", "secret"},
+                                                       {"modern.p12", "Secret"},
+                                                       {"modern.p12", ""},
+                                                       {"legacy.p12", "secret"},
+                                                       {"legacy.p12", "x"},
+                                                       {"empty.p12", ""},
+                                                       {"empty.p12", "secret"},
+                                                       {"nopass.p12", ""},
+                                                       {"unicode.p12", "Pässwörd€✓"},
+                                                       {"unicode.p12", "Passwrd"},
+                                                       {"chain.p12", "secret"},
+                                                       {"certonly.p12", "secret"},
+                                                       {"rsa1024.p12", "secret"},
+                                                       {"rsa1024.p12", "secret "},
+                                                       {"legacy-empty.p12", ""},
+                                                       {"legacy-unicode.p12", "Pässwörd€✓"},
+                                                       {"legacy-unicode.p12", "Pässwörd€"}};
   for (const auto& [name, password] : cases) {
     SCOPED_TRACE(std::string(name) + " '" + password + "'");
     SignatureFieldInfo record;
