@@ -178,7 +178,7 @@ HRESULT RsaDecryptWithPkcs12(std::span<const std::uint8_t> data,
                              std::span<const std::uint8_t> pkcs12, std::u16string_view password,
                              std::vector<std::uint8_t>& out) {
   out.clear();
-  if (pkcs12.size() < 32 || !crypto::IsPkcs12Blob(pkcs12)) return E_FAIL;
+  if (pkcs12.size() < 32 || !crypto::IsPfxBlob(pkcs12)) return E_FAIL;
   crypto::Pkcs12Contents contents;
   if (crypto::ImportPkcs12(pkcs12, password, contents) != crypto::Pkcs12Status::kOk) {
     return E_FAIL;

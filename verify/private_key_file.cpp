@@ -96,7 +96,7 @@ std::size_t ReadFileWithFileSource(KeyBytes& bytes, std::u16string_view path) {
 
 HRESULT IsPkcs12Blob(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kMinPkcs12Size) return E_FAIL;
-  return crypto::IsPkcs12Blob(bytes) ? S_OK : E_FAIL;
+  return crypto::IsPfxBlob(bytes) ? S_OK : E_FAIL;
 }
 
 KeyBytes WrapRsaPrivateKeyInPkcs8(std::span<const std::uint8_t> rsaPrivateKey) {
@@ -155,7 +155,7 @@ HRESULT DecodePemPrivateKey(KeyBytes& keyBytes) {
 }
 
 HRESULT CheckPkcs12Password(std::span<const std::uint8_t> pkcs12, std::u16string_view password) {
-  if (::IsPkcs12Blob(pkcs12) < 0) return E_FAIL;
+  if (IsPkcs12Blob(pkcs12) < 0) return E_FAIL;
   crypto::Pkcs12Contents contents;
   switch (crypto::ImportPkcs12(pkcs12, password, contents)) {
     case crypto::Pkcs12Status::kOk:
@@ -171,7 +171,7 @@ HRESULT LoadPrivateKeyFile(SignatureFieldInfo& record, std::u16string_view path)
   if (PathTooShort(path)) return E_FAIL;
   KeyBytes bytes;
   if (ReadFileWithFileSource(bytes, path) == 0) return E_FAIL;
-  if (::IsPkcs12Blob(bytes) >= 0) {
+  if (IsPkcs12Blob(bytes) >= 0) {
     record.keyIsPkcs12 = true;
     return S_OK;
   }
@@ -197,7 +197,7 @@ HRESULT ReadPrivateKeyFile(KeyBytes& keyBytes, SignatureFieldInfo& record,
   if (PathTooShort(path)) return E_FAIL;
   KeyBytes bytes;
   if (ReadFileWithFileSource(bytes, path) == 0) return E_FAIL;
-  if (::IsPkcs12Blob(bytes) >= 0) {
+  if (IsPkcs12Blob(bytes) >= 0) {
     keyBytes = std::move(bytes);
     record.keyIsPkcs12 = true;
     return S_OK;

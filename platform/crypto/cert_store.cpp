@@ -73,7 +73,7 @@ FileContents ReadStoreFile(const std::filesystem::path& file) {
   FileContents contents;
   const SecureBytes bytes = ReadSmallFile(file);
   if (bytes.empty()) return contents;
-  if (IsPkcs12Blob(bytes)) {
+  if (IsPfxBlob(bytes)) {
     Pkcs12Contents pkcs12;
     const Pkcs12Status status = ImportPkcs12(bytes, u"", pkcs12);
     if (status == Pkcs12Status::kOk) {

@@ -224,7 +224,7 @@ Der ToDer(X509* certificate) {
 
 }  // namespace
 
-bool IsPkcs12Blob(std::span<const std::uint8_t> bytes) {
+bool IsPfxBlob(std::span<const std::uint8_t> bytes) {
   return ParsePkcs12(bytes) != nullptr;
 }
 

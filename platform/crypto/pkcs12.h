@@ -21,7 +21,7 @@
 namespace crypto {
 
 // True when `bytes` are a PKCS #12 (PFX) structure; says nothing about the password.
-bool IsPkcs12Blob(std::span<const std::uint8_t> bytes);
+bool IsPfxBlob(std::span<const std::uint8_t> bytes);
 
 enum class Pkcs12Status {
   kOk,
