@@ -1,18 +1,171 @@
-// The TIFF signing component as a shared library of the components folder.
+// The TIFF signing component as a shared library of the components folder: reads the
+// signature records, the embedded PDF and the seal of a TIFF file that the caller holds in
+// memory (docs/grennix-tiff-format.md).
+
+#include <openssl/crypto.h>
 
 #include <new>
 
 #include "platform/components/grennix/grennix.h"
+#include "platform/components/grennix/grennix_format.h"
+#include "platform/components/grennix/libtiff_check.h"
 #include "platform/components/known_components.h"
+#include "platform/deployment/secrets.h"
 
 namespace components {
 namespace {
+
+std::u16string Utf8ToUtf16(const std::string& text) {
+  std::u16string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    std::size_t length = c < 0x80         ? 1
+                         : (c >> 5) == 6  ? 2
+                         : (c >> 4) == 14 ? 3
+                         : (c >> 3) == 30 ? 4
+                                          : 0;
+    char32_t code = length == 1 ? c : length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
+    bool ok = length != 0 && i + length <= text.size();
+    for (std::size_t k = 1; ok && k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(text[i + k]);
+      ok = (next & 0xC0) == 0x80;
+      code = code << 6 | (next & 0x3F);
+    }
+    if (!ok || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+      out.push_back(u'\uFFFD');
+      i += 1;
+      continue;
+    }
+    if (code >= 0x10000) {
+      code -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(code));
+    }
+    i += length;
+  }
+  return out;
+}
 
 class GrennixComponent final : public IComponent, public IGrennix {
  public:
   void* QueryInterface(const Guid& iid) noexcept override {
     return iid == IGrennix::kIid ? static_cast<IGrennix*>(this) : nullptr;
   }
+
+  HRESULT GetSignatureCount(std::span<const std::uint8_t> document,
+                            std::int32_t* count) noexcept override {
+    if (!count) return E_POINTER;
+    std::vector<grennix::SignatureRecord> records;
+    const HRESULT hr = pageRecords(document, records);
+    if (FAILED(hr)) return hr;
+    *count = static_cast<std::int32_t>(records.size());
+    return S_OK;
+  }
+
+  HRESULT GetSignature(std::span<const std::uint8_t> document, std::vector<std::uint8_t>* signData,
+                       std::u16string* userAndMachine, std::u16string* identification,
+                       std::int32_t* kind, std::int32_t slotIndex) noexcept override {
+    if (!signData || !userAndMachine || !identification || !kind) return E_POINTER;
+    if (document.empty()) return E_INVALIDARG;
+    try {
+      if (slotIndex == kGrennixEmbeddedPdfSlot) {
+        grennix::TiffContainer container;
+        if (grennix::ParseTiffContainer(document, container) != grennix::TiffParse::kOk) {
+          return E_FAIL;
+        }
+        const auto pdf = grennix::EmbeddedPdf(document, container);
+        if (pdf.empty()) return E_FAIL;
+        signData->assign(pdf.begin(), pdf.end());
+        userAndMachine->clear();
+        identification->clear();
+        *kind = kGrennixEmbeddedPdfKind;
+        return S_OK;
+      }
+      std::vector<grennix::SignatureRecord> records;
+      const HRESULT hr = pageRecords(document, records);
+      if (FAILED(hr)) return hr;
+      for (auto& record : records) {
+        if (record.slot != slotIndex) continue;
+        *signData = std::move(record.signData);
+        *userAndMachine = Utf8ToUtf16(record.userAndMachine);
+        *identification = Utf8ToUtf16(record.identification);
+        *kind = record.kind;
+        return S_OK;
+      }
+      return E_FAIL;
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+  }
+
+  HRESULT GetSignatureRect(std::span<const std::uint8_t> document, std::int32_t* left,
+                           std::int32_t* top, std::int32_t* right, std::int32_t* bottom,
+                           std::int32_t slotIndex) noexcept override {
+    if (!left || !top || !right || !bottom) return E_POINTER;
+    try {
+      std::vector<grennix::SignatureRecord> records;
+      const HRESULT hr = pageRecords(document, records);
+      if (FAILED(hr)) return hr;
+      for (const auto& record : records) {
+        if (record.slot != slotIndex) continue;
+        *left = record.left;
+        *top = record.top;
+        *right = record.right;
+        *bottom = record.bottom;
+        return S_OK;
+      }
+      return E_FAIL;
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+  }
+
+  HRESULT SelectPage(std::int32_t page) noexcept override {
+    if (page < 1) return E_INVALIDARG;
+    currentPage_ = page;
+    return S_OK;
+  }
+
+  HRESULT GetIntegrityStatus(std::span<const std::uint8_t> document,
+                             std::int32_t* status) noexcept override {
+    if (!status) return E_POINTER;
+    if (document.empty()) return E_INVALIDARG;
+    try {
+      grennix::TiffContainer container;
+      if (grennix::ParseTiffContainer(document, container) != grennix::TiffParse::kOk ||
+          !grennix::LibtiffReadsEveryPage(document)) {
+        *status = grennix::kNotTiff;
+        return S_OK;
+      }
+      std::uint8_t key[deployment::kSealKeySize];
+      deployment::RevealSealKey(key);
+      *status = grennix::CheckSeal(document, container, key);
+      OPENSSL_cleanse(key, sizeof key);
+      return S_OK;
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+  }
+
+ private:
+  // The records of the current page.
+  HRESULT pageRecords(std::span<const std::uint8_t> document,
+                      std::vector<grennix::SignatureRecord>& records) const {
+    if (document.empty()) return E_INVALIDARG;
+    grennix::TiffContainer container;
+    if (grennix::ParseTiffContainer(document, container) != grennix::TiffParse::kOk) {
+      return E_FAIL;
+    }
+    auto page =
+        grennix::PageSignatureRecords(document, container, static_cast<std::size_t>(currentPage_));
+    if (!page) return E_FAIL;
+    records = std::move(*page);
+    return S_OK;
+  }
+
+  std::int32_t currentPage_ = 1;
 };
 
 }  // namespace
