@@ -1,0 +1,267 @@
+#include "platform/controls/document_view.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/controls/document_pages.h"
+
+namespace {
+
+constexpr int kMargin = 10;  // around the pages and between them
+const QColor kBackground(0x80, 0x86, 0x8c);
+const QColor kHighlightFill(255, 170, 0, 80);
+const QColor kHighlightFrame(230, 90, 0);
+constexpr int kHighlightFrameWidth = 3;
+constexpr int kMaxCachedPages = 8;
+
+}  // namespace
+
+CKvimgctlctrl1::CKvimgctlctrl1(QWidget* parent) : QAbstractScrollArea(parent) {
+  setObjectName("1000");
+  viewport()->setAutoFillBackground(false);
+  setFrameShape(QFrame::StyledPanel);
+  verticalScrollBar()->setSingleStep(40);
+  horizontalScrollBar()->setSingleStep(40);
+}
+
+CKvimgctlctrl1::~CKvimgctlctrl1() = default;
+
+int CKvimgctlctrl1::LoadDocument(const QString& path) {
+  CloseDocument();
+  const QFileInfo info(path);
+  // Only regular files: a FIFO or device would block or never end.
+  if (!info.isFile() || info.size() > kMaxDocumentBytes) return kUnreadable;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return kUnreadable;
+  const QByteArray bytes = file.read(kMaxDocumentBytes + 1);
+  if (bytes.size() > kMaxDocumentBytes || file.error() != QFileDevice::NoError) return kUnreadable;
+  return LoadDocumentFromMemory(bytes);
+}
+
+int CKvimgctlctrl1::LoadDocumentFromMemory(const QByteArray& bytes) {
+  CloseDocument();
+  if (bytes.size() > kMaxDocumentBytes) return kUnreadable;
+  if (LooksLikeTiff(bytes)) {
+    auto pages = OpenTiffPages(bytes);
+    return pages ? present(std::move(pages), Kind::Tiff) : kNotShowable;
+  }
+  if (LooksLikePdf(bytes)) {
+    auto pages = OpenPdfPages(bytes);
+    return pages ? present(std::move(pages), Kind::Pdf) : kNotShowable;
+  }
+  return kUnknownFormat;
+}
+
+int CKvimgctlctrl1::present(std::unique_ptr<DocumentPages> pages, Kind kind) {
+  pages_ = std::move(pages);
+  kind_ = kind;
+  currentPage_ = 0;
+  relayout();
+  horizontalScrollBar()->setValue(0);
+  verticalScrollBar()->setValue(0);
+  viewport()->update();
+  return kShown;
+}
+
+void CKvimgctlctrl1::CloseDocument() {
+  pages_.reset();
+  kind_ = Kind::None;
+  highlight_.reset();
+  cache_.clear();
+  pageRects_.clear();
+  contentSize_ = QSize();
+  currentPage_ = 0;
+  updateScrollBars();
+  viewport()->update();
+}
+
+int CKvimgctlctrl1::GetPageCount() const {
+  return pages_ ? pages_->count() : 0;
+}
+
+int CKvimgctlctrl1::HighlightRect(int page, int left, int top, int right, int bottom, int mode) {
+  if (!pages_ || page < 1 || page > pages_->count()) return -1;
+  highlight_ =
+      Highlight{page, QRectF(QPointF(left, top), QPointF(right, bottom)).normalized(), mode};
+  if (layout_ == kSinglePage && currentPage_ != page - 1) {
+    currentPage_ = page - 1;
+    relayout();
+  }
+  // Scroll the mark into view, centred when it was not visible at all.
+  if (const auto r = highlightViewportRect()) {
+    const QRect visible = viewport()->rect();
+    if (!visible.contains(*r)) {
+      const QPoint centre = r->center() - visible.center();
+      horizontalScrollBar()->setValue(horizontalScrollBar()->value() + centre.x());
+      verticalScrollBar()->setValue(verticalScrollBar()->value() + centre.y());
+    }
+  }
+  viewport()->update();
+  return 0;
+}
+
+void CKvimgctlctrl1::ClearHighlight() {
+  highlight_.reset();
+  viewport()->update();
+}
+
+void CKvimgctlctrl1::SetOption16(int layout) {
+  layout_ = layout == kSinglePage ? kSinglePage : kContinuousPages;
+  relayout();
+}
+
+void CKvimgctlctrl1::SetOption17(short zoom) {
+  zoom_ = (zoom == kActualSize || zoom == kFitPage) ? zoom : kFitWidth;
+  relayout();
+}
+
+std::optional<QRect> CKvimgctlctrl1::highlightViewportRect() const {
+  if (!highlight_ || !pages_) return std::nullopt;
+  const int index = highlight_->page - 1;
+  if (!isLaidOut(index)) return std::nullopt;
+  const QRect page = pageContentRect(index);
+  const QRectF r = highlight_->rect;
+  const QRect content(QPoint(page.left() + static_cast<int>(std::floor(r.left() * scale_)),
+                             page.top() + static_cast<int>(std::floor(r.top() * scale_))),
+                      QPoint(page.left() + static_cast<int>(std::ceil(r.right() * scale_)) - 1,
+                             page.top() + static_cast<int>(std::ceil(r.bottom() * scale_)) - 1));
+  return toViewport(content);
+}
+
+QRect CKvimgctlctrl1::pageViewportRect(int page) const {
+  if (!pages_ || !isLaidOut(page - 1)) return {};
+  return toViewport(pageContentRect(page - 1));
+}
+
+void CKvimgctlctrl1::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  relayout();
+}
+
+void CKvimgctlctrl1::scrollContentsBy(int, int) {
+  viewport()->update();
+}
+
+void CKvimgctlctrl1::updateScale() {
+  scale_ = 1.0;
+  if (!pages_ || pages_->count() == 0) return;
+  // Actual size: a PDF point is 1/72 inch on the screen, a TIFF pixel one screen pixel.
+  const double unit = kind_ == Kind::Pdf ? logicalDpiX() / 72.0 : 1.0;
+  if (zoom_ == kActualSize) {
+    scale_ = unit;
+    return;
+  }
+  double widest = 0, tallest = 0;
+  for (int i = 0; i < pages_->count(); ++i) {
+    if (!isLaidOut(i)) continue;
+    widest = std::max(widest, pages_->size(i).width());
+    tallest = std::max(tallest, pages_->size(i).height());
+  }
+  if (widest <= 0 || tallest <= 0) return;
+  // Leave room for the vertical scroll bar, which a fitted width usually needs.
+  const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const double availableWidth =
+      std::max(50, viewport()->width() - 2 * kMargin - (zoom_ == kFitWidth ? scrollBar : 0));
+  const double availableHeight = std::max(50, viewport()->height() - 2 * kMargin);
+  scale_ = availableWidth / widest;
+  if (zoom_ == kFitPage) scale_ = std::min(scale_, availableHeight / tallest);
+  scale_ = std::clamp(scale_, 0.02, 20.0);
+}
+
+bool CKvimgctlctrl1::isLaidOut(int index) const {
+  if (!pages_ || index < 0 || index >= pages_->count()) return false;
+  return layout_ == kContinuousPages || index == currentPage_;
+}
+
+void CKvimgctlctrl1::relayout() {
+  const double oldScale = scale_;
+  updateScale();
+  if (oldScale != scale_) cache_.clear();
+  pageRects_.clear();
+  int width = 0, y = kMargin;
+  if (pages_) {
+    pageRects_.resize(static_cast<std::size_t>(pages_->count()));
+    for (int i = 0; i < pages_->count(); ++i) {
+      if (!isLaidOut(i)) continue;
+      const QSizeF units = pages_->size(i);
+      const QSize pixels(std::max(1, static_cast<int>(std::lround(units.width() * scale_))),
+                         std::max(1, static_cast<int>(std::lround(units.height() * scale_))));
+      pageRects_[static_cast<std::size_t>(i)] = QRect(QPoint(kMargin, y), pixels);
+      y += pixels.height() + kMargin;
+      width = std::max(width, pixels.width());
+    }
+  }
+  contentSize_ = pages_ ? QSize(width + 2 * kMargin, y) : QSize();
+  // Centre narrower pages in the wider of content and viewport.
+  const int span = std::max(contentSize_.width(), viewport()->width());
+  for (auto& r : pageRects_) {
+    if (!r.isNull()) r.moveLeft((span - r.width()) / 2);
+  }
+  updateScrollBars();
+  viewport()->update();
+}
+
+void CKvimgctlctrl1::updateScrollBars() {
+  const QSize view = viewport()->size();
+  horizontalScrollBar()->setPageStep(view.width());
+  verticalScrollBar()->setPageStep(view.height());
+  horizontalScrollBar()->setRange(0, std::max(0, contentSize_.width() - view.width()));
+  verticalScrollBar()->setRange(0, std::max(0, contentSize_.height() - view.height()));
+}
+
+QRect CKvimgctlctrl1::pageContentRect(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= pageRects_.size()) return {};
+  return pageRects_[static_cast<std::size_t>(index)];
+}
+
+QRect CKvimgctlctrl1::toViewport(const QRect& contentRect) const {
+  return contentRect.translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+}
+
+const QImage& CKvimgctlctrl1::renderedPage(int index) {
+  auto it = cache_.find(index);
+  if (it != cache_.end()) return it.value();
+  if (cache_.size() >= kMaxCachedPages) cache_.clear();
+  return cache_.insert(index, pages_->render(index, scale_)).value();
+}
+
+void CKvimgctlctrl1::paintEvent(QPaintEvent* event) {
+  QPainter painter(viewport());
+  painter.fillRect(event->rect(), kBackground);
+  if (!pages_) return;
+  const QRect visible = event->rect();
+  for (int i = 0; i < pages_->count(); ++i) {
+    if (!isLaidOut(i)) continue;
+    const QRect target = toViewport(pageContentRect(i));
+    if (!target.adjusted(-4, -4, 4, 4).intersects(visible)) continue;
+    painter.fillRect(target.translated(3, 3), QColor(0, 0, 0, 60));  // shadow
+    const QImage& image = renderedPage(i);
+    if (image.isNull()) {
+      // A page the renderer cannot draw: a white page crossed out.
+      painter.fillRect(target, Qt::white);
+      painter.setPen(QPen(QColor(200, 0, 0), 2));
+      painter.drawLine(target.topLeft(), target.bottomRight());
+      painter.drawLine(target.topRight(), target.bottomLeft());
+    } else {
+      painter.fillRect(target, Qt::white);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform, image.size() != target.size());
+      painter.drawImage(target, image);
+    }
+  }
+  if (const auto r = highlightViewportRect()) {
+    if (highlight_->mode == 1) painter.fillRect(*r, kHighlightFill);
+    QPen frame(kHighlightFrame, kHighlightFrameWidth);
+    frame.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(frame);
+    painter.setBrush(Qt::NoBrush);
+    // The frame lies outside the rectangle, so the marked content stays visible.
+    const int half = kHighlightFrameWidth / 2 + 1;
+    painter.drawRect(r->adjusted(-half, -half, half, half));
+  }
+}
