@@ -1,0 +1,224 @@
+// The integrity check (command 1004): each signed field of a PDF verified over its byte range
+// and shown with the field marked in the view; a PDF without signed fields checked by the
+// maker's whole-file seal; a TIFF checked by the TIFF signing component.
+
+#include <cstdlib>
+
+#include "platform/components/grennix/grennix.h"
+#include "platform/controls/document_view.h"
+#include "platform/pdflib/pdf_library_binding.h"
+#include "platform/winapi/prompts.h"
+#include "verifier/document_files.h"
+#include "verifier/dokmora_dlg.h"
+#include "verifier/ui_text.h"
+#include "verify/document_seal.h"
+#include "verify/pdf_signature_dictionary.h"
+#include "verify/signature_field_info.h"
+#include "verify/text_convert.h"
+
+namespace dokmora {
+namespace {
+
+constexpr int kSignatureField = 6;
+
+constexpr std::uint32_t kNoDocumentLoaded = 2041;
+constexpr std::uint32_t kCheckFailed = 2043;
+constexpr std::uint32_t kIntact = 2045;
+constexpr std::uint32_t kPdfNotRead = 2046;
+constexpr std::uint32_t kUnknownError = 2047;
+constexpr std::uint32_t kNotValidTiff = 2048;
+constexpr std::uint32_t kNoSignedFields = 2049;
+constexpr std::uint32_t kNotIntact = 2050;
+constexpr std::uint32_t kFieldValid = 2051;
+constexpr std::uint32_t kFieldInvalid = 2052;
+constexpr std::uint32_t kMakerFilter = 2113;
+constexpr std::uint32_t kFieldValidSignerUntrusted = 2302;
+constexpr std::uint32_t kContentSigningNotChecked = 2303;
+
+struct Verdict {
+  std::uint32_t text;
+  unsigned icon;
+};
+
+Verdict TiffVerdict(std::int32_t status) {
+  switch (status) {
+    case 0:
+      return {kIntact, MB_ICONINFORMATION};
+    case 1:
+      return {kNotIntact, MB_ICONWARNING};
+    case 2:
+      return {kNoSignedFields, MB_ICONWARNING};
+    case 3:
+      return {kNotValidTiff, MB_ICONWARNING};
+    default:
+      return {kUnknownError, MB_ICONWARNING};
+  }
+}
+
+Verdict SealVerdict(HRESULT result) {
+  if (result >= 0) return {kIntact, MB_ICONINFORMATION};
+  if (result == kSealNoMarker) return {kNoSignedFields, MB_ICONWARNING};
+  return {kNotIntact, MB_ICONWARNING};
+}
+
+}  // namespace
+
+void CDokmoraDlg::OnCheckIntegrity() {
+  WaitCursor wait;
+  if (documentPath_.isEmpty() || !documentLoaded_) {
+    Message(kNoDocumentLoaded, MB_ICONINFORMATION);
+    return;
+  }
+  if (isPdf_) {
+    const int fields = CountSignatureFields(documentPath_);
+    if (fields > 0) {
+      int shown = 0;
+      VerifySignatureFields(documentPath_, shown);
+      if (shown > 0) return;
+    } else if (hasContentSigning_) {
+      view_->SetOption17(CKvimgctlctrl1::kFitWidth);
+      VerifyContentSigning(documentPath_);
+      return;
+    }
+    std::vector<std::uint8_t> bytes;
+    if (ReadFileToByteArray(&bytes, documentPath_) <= 0) {
+      Message(kPdfNotRead, MB_ICONERROR);
+      return;
+    }
+    const Verdict verdict = SealVerdict(CheckDocumentSeal(bytes));
+    Message(verdict.text, verdict.icon);
+    return;
+  }
+  if (isTiff_) {
+    if (tiffData_.empty()) {
+      Message(kNoDocumentLoaded, MB_ICONINFORMATION);
+      return;
+    }
+    std::int32_t status = -1;
+    if (!grennix_ || FAILED(grennix_->GetIntegrityStatus(tiffData_, &status))) {
+      Message(kCheckFailed, MB_ICONERROR);
+      return;
+    }
+    const Verdict verdict = TiffVerdict(status);
+    Message(verdict.text, verdict.icon);
+  }
+}
+
+void CDokmoraDlg::VerifyContentSigning(const QString&) {
+  // Checking content-signing fields arrives with its own workflow; say so rather than fall
+  // back to a check that does not apply to such a document.
+  Message(kContentSigningNotChecked, MB_ICONINFORMATION);
+}
+
+int CDokmoraDlg::CountSignatureFields(const QString& path) {
+  if (path.size() < 4) return -2;
+  if (!pdfLibrary_ || !pdfLibrary_->usable()) return -3;
+  if (pdfLibrary_->LoadFromFile(ToPath(path)) != 1) return -4;
+  const int selected = pdfLibrary_->SelectedDocument();
+  pdfLibrary_->SetOrigin(1);
+  const int count = pdfLibrary_->FormFieldCount();
+  int signatureFields = 0;
+  for (int i = 1; i <= count; ++i) {
+    if (pdfLibrary_->FormFieldType(i) == kSignatureField) ++signatureFields;
+  }
+  if (pdfLibrary_->SelectedDocument() == selected) pdfLibrary_->RemoveDocument(selected);
+  return signatureFields;
+}
+
+HRESULT CDokmoraDlg::VerifySignatureFields(const QString& path, int& shown) {
+  SignatureFieldInfo record(this);
+  record.trustStoreFolder = trustFolder_;
+  shown = 0;
+  if (path.size() < 4) return -2;
+  if (!pdfLibrary_ || !pdfLibrary_->usable()) return -3;
+  const std::filesystem::path file = ToPath(path);
+  if (pdfLibrary_->LoadFromFile(file) != 1) return -4;
+  const int selected = pdfLibrary_->SelectedDocument();
+  pdfLibrary_->SetOrigin(1);
+  const int count = pdfLibrary_->FormFieldCount();
+  if (count <= 0) {
+    pdfLibrary_->RemoveDocument(selected);
+    return 0;
+  }
+
+  HRESULT result = E_FAIL;
+  for (int i = 1; i <= count; ++i) {
+    const int page = pdfLibrary_->FormFieldPage(i);
+    if (pdfLibrary_->FormFieldType(i) != kSignatureField || page < 1) continue;
+    const std::u16string title = pdfLibrary_->FormFieldTitle(i);
+    const std::u16string value = pdfLibrary_->FormFieldValue(i);
+    if (value.size() <= 1) continue;  // an unsigned field
+    ++shown;
+
+    Rect32 rect;
+    if (SUCCEEDED(GetFieldViewRect(i, rect))) {
+      view_->HighlightRect(page, rect.left, rect.top, rect.right, rect.bottom, 1);
+    }
+
+    bool valid = false;
+    result = VerifyPdfSignatureDictionary(record, file, value, valid);
+
+    const std::string titleText = Utf16ToUtf8(title);
+    const std::string name = Utf16ToUtf8(record.GetName());
+    const std::string reason = Utf16ToUtf8(record.GetReason());
+    const std::string time = Utf16ToUtf8(record.GetSigningTime());
+    std::string text;
+    if (valid && record.trusted) {
+      text = FormatString(kFieldValid, {titleText, name, reason, time});
+    } else if (valid) {
+      // The signature holds, but nothing vouches for its signer: say so, since the name shown
+      // is only what the signer wrote into the field.
+      text = FormatString(kFieldValidSignerUntrusted,
+                          {titleText, name, reason, time, Utf16ToUtf8(record.trustProblem)});
+    } else if (result == kMakerFilterSignature) {
+      text = LoadString(kMakerFilter);
+    } else {
+      text = FormatString(kFieldInvalid, {titleText, name, reason, time});
+    }
+    const int answer = ShowProductMessage(prompts_, text, MB_YESNO | MB_ICONQUESTION);
+    view_->ClearHighlight();
+    if (answer == IDNO) break;
+  }
+  if (pdfLibrary_->SelectedDocument() == selected) pdfLibrary_->RemoveDocument(selected);
+  return result;
+}
+
+HRESULT CDokmoraDlg::GetFieldViewRect(int fieldIndex, Rect32& rect) {
+  if (!pdfLibrary_ || !pdfLibrary_->usable()) return E_FAIL;
+  auto& lib = *pdfLibrary_;
+  auto bound = [&](int edge) { return static_cast<int>(lib.FormFieldBound(fieldIndex, edge)); };
+  lib.SetOrigin(1);
+  // Every field call selects the field's own page, so the rotation read next is that page's.
+  lib.FormFieldPage(fieldIndex);
+  const int rotation = lib.PageRotation();
+  if (rotation == 90 || rotation == 270) {
+    const int b0 = bound(0);
+    lib.SetOrigin(3);
+    const int b1 = bound(1), b2 = bound(2), b3 = bound(3);
+    if (rotation == 90) {
+      rect.left = b1 - b3;
+      rect.top = b0;
+      rect.right = rect.left + b3;
+      rect.bottom = b0 + b2;
+    } else {
+      rect.left = static_cast<int>(lib.PageHeight()) - b1;
+      rect.top = static_cast<int>(lib.PageWidth()) - b0 - b2;
+      rect.right = rect.left + b3;
+      rect.bottom = rect.top + b2;
+    }
+    return S_OK;
+  }
+  rect.left = bound(0);
+  rect.top = bound(1);
+  rect.right = rect.left + bound(2);
+  rect.bottom = rect.top + std::abs(bound(3));
+  if (rotation == 180) {
+    // The page is shown upside down: the rectangle turns about the page's centre.
+    const int width = static_cast<int>(lib.PageWidth());
+    const int height = static_cast<int>(lib.PageHeight());
+    rect = {width - rect.right, height - rect.bottom, width - rect.left, height - rect.top};
+  }
+  return S_OK;
+}
+
+}  // namespace dokmora

@@ -1,0 +1,183 @@
+#include "verifier/private_key_dialog.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "graph/dialog_units.h"
+#include "platform/crypto/cert_names.h"
+#include "platform/winapi/prompts.h"
+#include "verifier/certificate_lookup.h"
+#include "verifier/select_certificate_dlg.h"
+#include "verifier/ui_text.h"
+#include "verifier/wait_cursor.h"
+#include "verify/error_reporting.h"
+
+namespace dokmora {
+namespace {
+
+constexpr std::uint32_t kNoPrivateKey = 2035;
+
+QLabel* Static(QWidget* parent, const QString& text, int x, int y, int w, int h) {
+  auto* label = new QLabel(text, parent);
+  label->setWordWrap(true);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setGeometry(graph::DialogUnitsRect(x, y, w, h));
+  return label;
+}
+
+QPushButton* Button(QWidget* parent, const char* id, const QString& text, int x, int y, int w,
+                    int h) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(id);
+  button->setGeometry(graph::DialogUnitsRect(x, y, w, h));
+  button->setAutoDefault(false);
+  return button;
+}
+
+QLineEdit* Edit(QWidget* parent, const char* id, int x, int y, int w, int h) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(id);
+  edit->setGeometry(graph::DialogUnitsRect(x, y, w, h));
+  return edit;
+}
+
+}  // namespace
+
+CPrivateKeyAndPassword::CPrivateKeyAndPassword(IPrompts& prompts, std::filesystem::path storeFolder,
+                                               QWidget* parent)
+    : QDialog(parent), prompts_(prompts), storeFolder_(std::move(storeFolder)) {
+  setWindowTitle(UiText("Certificate or Path and password for private key",
+                        "Zertifikat oder Pfad und Passwort für privaten Schlüssel"));
+  Static(this,
+         UiText("Please specify the certificate or key file containing your private key to "
+                "decrypt the stored biometric signature data.The key file should be stored in "
+                "P12/PFX or PEM format (Privacy Enhanced Mail).",
+                "Bitte geben Sie das Zertifikat oder die Schlüsseldatei an, in der ihr privater "
+                "Schlüssel zur Entschlüsselung der biometrischen Signaturdaten gespeichert ist. "
+                "Der Schlüssel sollte im P12/PFX oder im PEM-Format (Privacy Enhanced Mail) "
+                "gespeichert sein."),
+         7, 7, 286, 34);
+  Static(this,
+         UiText("Certificate from Windows Keystore:",
+                "Zertifikat aus dem Windows Zertifikatsspeicher"),
+         7, 46, 230, 9);
+  certificateEdit_ = Edit(this, kIdCertificateEdit, 7, 56, 230, 14);
+  auto* certificateButton = Button(this, kIdCertificateButton,
+                                   UiText("&Certificate...", "&Zertifikat..."), 243, 55, 50, 16);
+  Static(this, UiText("or Key file:", "oder Schlüsseldatei:"), 7, 76, 230, 9);
+  keyFileEdit_ = Edit(this, kIdKeyFileEdit, 7, 86, 230, 14);
+  auto* fileButton =
+      Button(this, kIdKeyFileButton, UiText("&File...", "&Datei..."), 243, 85, 50, 16);
+  Static(this,
+         UiText("Please enter the password for the key file of the private key.\nIf the file "
+                "do not need a password, leave this field empty.",
+                "Bitte geben Sie zusätzlich das Passwort für die Schlüsseldatei des privaten "
+                "Schlüssels an.\nSollte die Datei kein Passwort benötigen, so lassen Sie das "
+                "Feld bitte leer."),
+         7, 107, 286, 26);
+  Static(this, UiText("Password:", "Passwort:"), 7, 140, 50, 9);
+  passwordEdit_ = Edit(this, kIdPasswordEdit, 60, 138, 177, 14);
+  passwordEdit_->setEchoMode(QLineEdit::Password);
+  auto* ok = Button(this, kIdOk, UiText("OK", "OK"), 188, 162, 50, 16);
+  ok->setDefault(true);
+  auto* cancel = Button(this, kIdCancel, UiText("Cancel", "Abbrechen"), 243, 162, 50, 16);
+  setFixedSize(graph::DialogUnitsToPixelsX(300), graph::DialogUnitsToPixelsY(185));
+
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(fileButton, &QPushButton::clicked, this, [this] { OnBrowseKeyFile(); });
+  connect(certificateButton, &QPushButton::clicked, this, [this] { OnSelectCertificate(); });
+  setTabOrder(certificateEdit_, certificateButton);
+  setTabOrder(certificateButton, keyFileEdit_);
+  setTabOrder(keyFileEdit_, fileButton);
+  setTabOrder(fileButton, passwordEdit_);
+  setTabOrder(passwordEdit_, ok);
+  setTabOrder(ok, cancel);
+}
+
+int CPrivateKeyAndPassword::exec() {
+  OnInitDialog();
+  const int result = QDialog::exec();
+  // The password leaves the dialog only through GetPassword.
+  passwordEdit_->clear();
+  return result;
+}
+
+void CPrivateKeyAndPassword::OnInitDialog() {
+  UpdateData(false);
+  if (!keyFile_.isEmpty()) {
+    passwordEdit_->setFocus();
+  } else if (!certificate_.isEmpty()) {
+    keyFileEdit_->setFocus();
+  } else {
+    certificateEdit_->setFocus();
+  }
+}
+
+void CPrivateKeyAndPassword::UpdateData(bool fromControls) {
+  if (fromControls) {
+    keyFile_ = keyFileEdit_->text();
+    password_ = passwordEdit_->text();
+    certificate_ = certificateEdit_->text();
+  } else {
+    keyFileEdit_->setText(keyFile_);
+    passwordEdit_->setText(password_);
+    certificateEdit_->setText(certificate_);
+  }
+}
+
+void CPrivateKeyAndPassword::accept() {
+  WaitCursor wait;
+  UpdateData(true);
+  QDialog::accept();
+}
+
+void CPrivateKeyAndPassword::OnBrowseKeyFile() {
+  UpdateData(true);
+  FileDialogRequest request;
+  request.title = "Private Key (Privater Schlüssel)";
+  // The patterns in both cases: file names on this system are case-sensitive.
+  request.filters = {{"Private Key File (.p12;.pfx;.key;.pem;)",
+                      "*.P12;*.PFX;*.KEY;*.PEM;*.p12;*.pfx;*.key;*.pem"},
+                     {"All Files", "*"}};
+  const QFileInfo current(keyFile_);
+  request.initialDirectory = (current.isDir() ? keyFile_ : current.absolutePath()).toStdString();
+  request.flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+  request.defaultExtension = "P12";
+  if (const auto chosen = prompts_.ChooseOpenFile(request)) keyFile_ = Qs(*chosen);
+  if (!keyFile_.isEmpty()) certificate_.clear();
+  UpdateData(false);
+}
+
+void CPrivateKeyAndPassword::OnSelectCertificate() {
+  UpdateData(true);
+  const crypto::CertificateStore store = crypto::CertificateStore::Open(storeFolder_);
+  if (!store.opened()) return;
+  CSelectCertificateDlg list(this, store);
+  if (!certificate_.isEmpty()) {
+    auto preselected = store.FindBySubject(certificate_.toStdU16String());
+    OutputDebugText(preselected ? "The desired certificate was found in the store. \n"
+                                : "Certificate not in the memory store.\n");
+    list.SetPreselectedCertificate(std::move(preselected));
+  }
+  if (list.exec() != QDialog::Accepted) return;
+  int index = 0;
+  const auto chosen = list.GetSelectedCertificate(index);
+  if (!chosen) {
+    keyFile_.clear();
+    password_.clear();
+    certificate_.clear();
+  } else if (!CertificateHasPrivateKey(*chosen)) {
+    ShowStringMessage(prompts_, kNoPrivateKey, MB_ICONERROR);
+    certificate_.clear();
+  } else {
+    certificate_ = QString::fromStdU16String(crypto::CertificateSubjectSimpleName(chosen->der));
+    keyFile_.clear();
+    password_.clear();
+  }
+  UpdateData(false);
+}
+
+}  // namespace dokmora

@@ -1,0 +1,31 @@
+#pragma once
+// Texts of the verifier's windows: string-table texts by id, and the texts of the dialog
+// templates, which exist in an English and a German form and follow the string table's
+// language.
+
+#include <QString>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "platform/winapi/format_text.h"
+#include "platform/winapi/string_table.h"
+
+namespace dokmora {
+
+inline QString Qs(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The template text of the current language.
+inline QString UiText(const char* english, const char* german) {
+  return QString::fromUtf8(CurrentLanguage() == Language::German ? german : english);
+}
+
+// String `id` formatted with `args` (printf-style, safe against a mismatched translation).
+inline std::string FormatString(std::uint32_t id, std::initializer_list<FormatArg> args) {
+  return FormatText(LoadString(id), args);
+}
+
+}  // namespace dokmora
