@@ -1,0 +1,112 @@
+// The document view on its own: loading from a file and from memory, page counts, closing,
+// and marks in TIFF pixels.
+
+#include "platform/controls/document_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTest>
+
+#include "tests/verifier/dokmora_fixtures.h"
+#include "tests/verifier/gui_harness.h"
+
+namespace {
+
+using namespace verifiertest;
+
+QString Path(const std::filesystem::path& path) {
+  return QString::fromStdString(path.string());
+}
+
+QByteArray Bytes(const std::filesystem::path& path) {
+  QFile file(Path(path));
+  file.open(QIODevice::ReadOnly);
+  return file.readAll();
+}
+
+struct ShownView {
+  CKvimgctlctrl1 view;
+  ShownView() {
+    view.resize(800, 600);
+    view.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+  }
+};
+
+TEST(DocumentView, LoadsPdfAndTiffFromFilesAndMemory) {
+  GuiApp();
+  ShownView v;
+  EXPECT_EQ(v.view.GetPageCount(), 0);
+  EXPECT_EQ(v.view.LoadDocument(Path(Document("signed-two.pdf"))), CKvimgctlctrl1::kShown);
+  EXPECT_EQ(v.view.documentKind(), CKvimgctlctrl1::Kind::Pdf);
+  EXPECT_EQ(v.view.GetPageCount(), 1);
+  EXPECT_EQ(v.view.LoadDocumentFromMemory(Bytes(FieldDir() / "rotated.pdf")),
+            CKvimgctlctrl1::kShown);
+  EXPECT_EQ(v.view.GetPageCount(), 5);
+  EXPECT_EQ(v.view.LoadDocument(Path(Document("sealed-be.tif"))), CKvimgctlctrl1::kShown);
+  EXPECT_EQ(v.view.documentKind(), CKvimgctlctrl1::Kind::Tiff);
+  EXPECT_EQ(v.view.GetPageCount(), 2);
+  EXPECT_EQ(v.view.LoadDocumentFromMemory(Bytes(Document("plain.tif"))), CKvimgctlctrl1::kShown);
+  EXPECT_EQ(v.view.GetPageCount(), 1);
+  v.view.CloseDocument();
+  EXPECT_EQ(v.view.GetPageCount(), 0);
+  EXPECT_EQ(v.view.documentKind(), CKvimgctlctrl1::Kind::None);
+}
+
+TEST(DocumentView, FailuresLeaveTheViewEmpty) {
+  GuiApp();
+  ShownView v;
+  ASSERT_EQ(v.view.LoadDocument(Path(Document("signed-one.pdf"))), CKvimgctlctrl1::kShown);
+  EXPECT_EQ(v.view.LoadDocument(Path(Document("garbage.pdf"))), CKvimgctlctrl1::kUnknownFormat);
+  EXPECT_EQ(v.view.GetPageCount(), 0);
+  EXPECT_EQ(v.view.LoadDocument("/no/such/file.pdf"), CKvimgctlctrl1::kUnreadable);
+  EXPECT_EQ(v.view.LoadDocument("/tmp"), CKvimgctlctrl1::kUnreadable);
+  EXPECT_EQ(v.view.LoadDocumentFromMemory("%PDF-1.4 nothing else"), CKvimgctlctrl1::kNotShowable);
+  EXPECT_EQ(v.view.LoadDocumentFromMemory(QByteArray("II*\0\x08\0\0\0\0\0", 10)),
+            CKvimgctlctrl1::kNotShowable);
+  EXPECT_EQ(v.view.GetPageCount(), 0);
+  EXPECT_EQ(v.view.HighlightRect(1, 0, 0, 10, 10, 1), -1);
+}
+
+TEST(DocumentView, AMarkOnATiffPageIsInPixelsOfThePage) {
+  GuiApp();
+  ShownView v;
+  ASSERT_EQ(v.view.LoadDocument(Path(Document("sealed.tif"))), CKvimgctlctrl1::kShown);
+  for (short zoom : {CKvimgctlctrl1::kActualSize, CKvimgctlctrl1::kFitWidth}) {
+    v.view.SetOption17(zoom);
+    // Page 2's signature lies at (100, 120) - (300, 180), painted dark blue.
+    ASSERT_EQ(v.view.HighlightRect(2, 100, 120, 300, 180, 1), 0);
+    const auto marked = v.view.highlightViewportRect();
+    ASSERT_TRUE(marked.has_value());
+    EXPECT_TRUE(v.view.viewport()->rect().contains(*marked));
+    const QRect page = v.view.pageViewportRect(2);
+    const double scale = v.view.zoomFactor();
+    EXPECT_NEAR(marked->left() - page.left(), 100 * scale, 1.5);
+    EXPECT_NEAR(marked->top() - page.top(), 120 * scale, 1.5);
+    EXPECT_NEAR(marked->width(), 200 * scale, 1.5);
+    const QImage image = v.view.viewport()->grab().toImage();
+    // The signature's dark blue under the mark's tint; white page beyond the mark's frame.
+    EXPECT_LT(qGray(image.pixel(marked->center())), 128);
+    EXPECT_GT(qGray(image.pixel(marked->left() - 8, marked->center().y())), 200);
+    v.view.ClearHighlight();
+    EXPECT_FALSE(v.view.highlightViewportRect().has_value());
+    const QColor plain = v.view.viewport()->grab().toImage().pixelColor(marked->center());
+    EXPECT_GT(plain.blue(), plain.red());
+  }
+  EXPECT_EQ(v.view.HighlightRect(3, 0, 0, 1, 1, 1), -1);
+}
+
+TEST(DocumentView, TheSinglePageLayoutShowsTheMarkedPage) {
+  GuiApp();
+  ShownView v;
+  ASSERT_EQ(v.view.LoadDocument(Path(Document("sealed.tif"))), CKvimgctlctrl1::kShown);
+  v.view.SetOption16(CKvimgctlctrl1::kSinglePage);
+  EXPECT_FALSE(v.view.pageViewportRect(1).isEmpty());
+  EXPECT_TRUE(v.view.pageViewportRect(2).isEmpty());
+  ASSERT_EQ(v.view.HighlightRect(2, 100, 120, 300, 180, 1), 0);
+  EXPECT_TRUE(v.view.pageViewportRect(1).isEmpty());
+  EXPECT_FALSE(v.view.pageViewportRect(2).isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+// The fixtures of the verifier's tests, made once per build by generators independent of the
+// code under test: documents by tests/fixtures/make_dokmora_documents.py (PDFs signed by the
+// openssl command line, TIFF files written struct by struct with the build's seal key), key
+// files and a certificate-store folder by make_key_files.py, and pages turned every way by
+// make_field_pdfs.py. They are made again when a generator or the secrets file changes.
+
+#include <filesystem>
+#include <string>
+
+namespace verifiertest {
+
+// make_dokmora_documents.py's output (the documents and trust/).
+const std::filesystem::path& DocumentDir();
+// make_key_files.py's output (key files and store/).
+const std::filesystem::path& KeyDir();
+// make_field_pdfs.py's output (rotated.pdf and others).
+const std::filesystem::path& FieldDir();
+
+inline std::filesystem::path Document(const std::string& name) {
+  return DocumentDir() / name;
+}
+
+}  // namespace verifiertest

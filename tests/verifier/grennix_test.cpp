@@ -1,0 +1,231 @@
+// The TIFF signing component over TIFF files written by the fixture generator (struct by
+// struct, both byte orders, the seal computed by Python's hmac): the integrity status, the
+// signatures of each page, the embedded PDF, and the format readers on damaged input.
+
+#include "platform/components/grennix/grennix.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/components/grennix/grennix_format.h"
+#include "platform/components/known_components.h"
+#include "platform/components/registry.h"
+#include "tests/support/test_support.h"
+#include "tests/verifier/dokmora_fixtures.h"
+
+namespace {
+
+using namespace verifiertest;
+using components::ComPtr;
+using components::IGrennix;
+
+ComPtr<IGrennix> Grennix() {
+  ComPtr<IGrennix> grennix;
+  EXPECT_EQ(components::CreateInstance(components::kClsidGrennix, grennix), S_OK);
+  return grennix;
+}
+
+std::int32_t Status(IGrennix& grennix, const std::vector<std::uint8_t>& file) {
+  std::int32_t status = -1;
+  EXPECT_EQ(grennix.GetIntegrityStatus(file, &status), S_OK);
+  return status;
+}
+
+TEST(Grennix, IntegrityStatusOfEachFile) {
+  auto grennix = Grennix();
+  ASSERT_TRUE(grennix);
+  struct Case {
+    const char* file;
+    std::int32_t status;
+  };
+  const Case cases[] = {
+      {"sealed.tif", 0},
+      {"sealed-be.tif", 0},
+      {"embedded.tif", 0},
+      {"sealed-changed.tif", 1},
+      {"sealed-appended.tif", 1},
+      {"plain.tif", 2},
+      {"sealed-brokenchain.tif", 3},
+      {"garbage.pdf", 3},
+      {"sealed-badseal.tif", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(Status(*grennix, testsupport::ReadFile(Document(c.file))), c.status);
+  }
+  // Every single byte counts, the seal's own directory entry included.
+  const auto sealed = testsupport::ReadFile(Document("sealed.tif"));
+  for (std::size_t at : {std::size_t{3}, sealed.size() / 2, sealed.size() - 1}) {
+    auto changed = sealed;
+    changed[at] ^= 0x01;
+    EXPECT_NE(Status(*grennix, changed), 0) << at;
+  }
+  std::int32_t status = -1;
+  EXPECT_EQ(grennix->GetIntegrityStatus({}, &status), E_INVALIDARG);
+  EXPECT_EQ(grennix->GetIntegrityStatus(sealed, nullptr), E_POINTER);
+}
+
+TEST(Grennix, SignaturesOfEachPage) {
+  auto grennix = Grennix();
+  ASSERT_TRUE(grennix);
+  for (const char* file : {"sealed.tif", "sealed-be.tif"}) {
+    SCOPED_TRACE(file);
+    const auto tiff = testsupport::ReadFile(Document(file));
+    std::int32_t count = -1;
+    ASSERT_EQ(grennix->SelectPage(1), S_OK);
+    ASSERT_EQ(grennix->GetSignatureCount(tiff, &count), S_OK);
+    EXPECT_EQ(count, 2);
+
+    std::vector<std::uint8_t> data;
+    std::u16string user, identification;
+    std::int32_t kind = 0;
+    ASSERT_EQ(grennix->GetSignature(tiff, &data, &user, &identification, &kind, 0), S_OK);
+    std::vector<std::uint8_t> expected(64);
+    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<std::uint8_t>(i);
+    EXPECT_EQ(data, expected);
+    EXPECT_EQ(user, u"anna           desk-07        ");
+    EXPECT_EQ(identification, u"ID7|230115143005|29");
+    EXPECT_EQ(kind, 97);
+    std::int32_t l = 0, t = 0, r = 0, b = 0;
+    ASSERT_EQ(grennix->GetSignatureRect(tiff, &l, &t, &r, &b, 1), S_OK);
+    EXPECT_EQ(std::vector<std::int32_t>({l, t, r, b}),
+              std::vector<std::int32_t>({220, 200, 360, 260}));
+    EXPECT_EQ(grennix->GetSignature(tiff, &data, &user, &identification, &kind, 5), E_FAIL);
+    EXPECT_EQ(grennix->GetSignatureRect(tiff, &l, &t, &r, &b, 2), E_FAIL);
+
+    ASSERT_EQ(grennix->SelectPage(2), S_OK);
+    ASSERT_EQ(grennix->GetSignatureCount(tiff, &count), S_OK);
+    EXPECT_EQ(count, 1);
+    ASSERT_EQ(grennix->GetSignature(tiff, &data, &user, &identification, &kind, 0), S_OK);
+    EXPECT_EQ(data, std::vector<std::uint8_t>(33, 0x55));
+    EXPECT_EQ(kind, 12);
+
+    // A page the file does not have.
+    ASSERT_EQ(grennix->SelectPage(3), S_OK);
+    EXPECT_EQ(grennix->GetSignatureCount(tiff, &count), E_FAIL);
+    EXPECT_EQ(grennix->SelectPage(0), E_INVALIDARG);
+  }
+  // A TIFF without the component's tags has no signatures.
+  std::int32_t count = -1;
+  ASSERT_EQ(grennix->SelectPage(1), S_OK);
+  ASSERT_EQ(grennix->GetSignatureCount(testsupport::ReadFile(Document("plain.tif")), &count), S_OK);
+  EXPECT_EQ(count, 0);
+}
+
+TEST(Grennix, TheEmbeddedPdf) {
+  auto grennix = Grennix();
+  ASSERT_TRUE(grennix);
+  std::vector<std::uint8_t> data;
+  std::u16string user = u"x", identification = u"y";
+  std::int32_t kind = 0;
+  ASSERT_EQ(grennix->GetSignature(testsupport::ReadFile(Document("embedded.tif")), &data, &user,
+                                  &identification, &kind, components::kGrennixEmbeddedPdfSlot),
+            S_OK);
+  EXPECT_EQ(kind, components::kGrennixEmbeddedPdfKind);
+  EXPECT_EQ(data, testsupport::ReadFile(Document("signed-one.pdf")));
+  EXPECT_TRUE(user.empty());
+  EXPECT_TRUE(identification.empty());
+  EXPECT_EQ(grennix->GetSignature(testsupport::ReadFile(Document("sealed.tif")), &data, &user,
+                                  &identification, &kind, components::kGrennixEmbeddedPdfSlot),
+            E_FAIL);
+}
+
+// A minimal little-endian TIFF with one directory of the given entries (tag, type, count,
+// value or offset) and `tail` after it.
+std::vector<std::uint8_t> TinyTiff(const std::vector<std::array<std::uint32_t, 4>>& entries,
+                                   std::uint32_t next = 0,
+                                   const std::vector<std::uint8_t>& tail = {}) {
+  std::vector<std::uint8_t> out = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  auto put16 = [&](std::uint32_t v) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+  };
+  auto put32 = [&](std::uint32_t v) {
+    put16(v & 0xFFFF);
+    put16(v >> 16);
+  };
+  put16(static_cast<std::uint32_t>(entries.size()));
+  for (const auto& e : entries) {
+    put16(e[0]);
+    put16(e[1]);
+    put32(e[2]);
+    put32(e[3]);
+  }
+  put32(next);
+  out.insert(out.end(), tail.begin(), tail.end());
+  return out;
+}
+
+TEST(GrennixFormat, DirectoryChainsAndValuesOutsideTheFile) {
+  grennix::TiffContainer container;
+  EXPECT_EQ(grennix::ParseTiffContainer(std::vector<std::uint8_t>{'I', 'I', 42, 0}, container),
+            grennix::TiffParse::kNotTiff);
+  EXPECT_EQ(grennix::ParseTiffContainer(TinyTiff({{256, 4, 1, 10}}), container),
+            grennix::TiffParse::kOk);
+  ASSERT_EQ(container.pages.size(), 1u);
+  EXPECT_EQ(container.pages[0].entries[0].valueOffset, 18u);
+  // The chain points back at the first directory.
+  EXPECT_EQ(grennix::ParseTiffContainer(TinyTiff({{256, 4, 1, 10}}, 8), container),
+            grennix::TiffParse::kMalformed);
+  // The next directory lies beyond the end.
+  EXPECT_EQ(grennix::ParseTiffContainer(TinyTiff({{256, 4, 1, 10}}, 4000), container),
+            grennix::TiffParse::kMalformed);
+  // A value of 2^32 - 1 bytes, and one whose offset lies beyond the end.
+  EXPECT_EQ(grennix::ParseTiffContainer(TinyTiff({{61244, 7, 0xFFFFFFFF, 30}}), container),
+            grennix::TiffParse::kMalformed);
+  EXPECT_EQ(grennix::ParseTiffContainer(TinyTiff({{61244, 7, 8, 0xFFFFFFF0}}), container),
+            grennix::TiffParse::kMalformed);
+  // An unknown type is skipped, whatever its count says.
+  EXPECT_EQ(grennix::ParseTiffContainer(TinyTiff({{300, 99, 0xFFFFFFFF, 0xFFFFFFFF}}), container),
+            grennix::TiffParse::kOk);
+  // A directory count running past the end of the file.
+  auto cut = TinyTiff({{256, 4, 1, 10}, {257, 4, 1, 10}});
+  cut.resize(20);
+  EXPECT_EQ(grennix::ParseTiffContainer(cut, container), grennix::TiffParse::kMalformed);
+}
+
+std::vector<std::uint8_t> Records(std::uint16_t count, std::vector<std::uint8_t> body) {
+  std::vector<std::uint8_t> out = {'G', 'R', 'X', 'S', 1, 0, static_cast<std::uint8_t>(count), 0};
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+std::vector<std::uint8_t> Record(std::uint16_t slot, std::uint32_t dataLength,
+                                 std::size_t dataPresent) {
+  std::vector<std::uint8_t> r(2 + 4 + 16 + 2 + 2 + 4, 0);
+  r[0] = static_cast<std::uint8_t>(slot);
+  std::memcpy(&r[26], &dataLength, 4);
+  r.insert(r.end(), dataPresent, 0xAB);
+  return r;
+}
+
+TEST(GrennixFormat, SignatureRecordsAreReadOnlyWhenWhole) {
+  auto one = Records(1, Record(3, 5, 5));
+  auto parsed = grennix::ParseSignatureRecords(one);
+  ASSERT_TRUE(parsed);
+  ASSERT_EQ(parsed->size(), 1u);
+  EXPECT_EQ((*parsed)[0].slot, 3);
+  EXPECT_EQ((*parsed)[0].signData, std::vector<std::uint8_t>(5, 0xAB));
+
+  auto two = Record(0, 1, 1);
+  auto second = Record(0, 1, 1);
+  two.insert(two.end(), second.begin(), second.end());
+  const std::vector<std::vector<std::uint8_t>> bad = {
+      Records(1, Record(3, 6, 5)),           // data longer than the block
+      Records(1, Record(3, 0xFFFFFFFF, 5)),  // a huge length
+      Records(2, Record(3, 5, 5)),           // fewer records than counted
+      Records(1, Record(10, 1, 1)),          // slot 10
+      Records(2, two),                       // the same slot twice
+      Records(11, {}),                       // more than ten records
+      [&] {
+        auto extra = one;
+        extra.push_back(0);
+        return extra;
+      }(),  // bytes after the last record
+      {'G', 'R', 'X'},
+  };
+  for (const auto& block : bad) EXPECT_FALSE(grennix::ParseSignatureRecords(block));
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// The integrity check: signed, tampered and appended PDFs with one and two fields, the
+// maker's filter, PDFs without signed fields and their seal, each TIFF status, and documents
+// deleted after opening. The field being judged is marked in the view on its own page.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QScrollBar>
+
+#include "platform/controls/document_view.h"
+#include "tests/verifier/dokmora_fixtures.h"
+#include "tests/verifier/gui_harness.h"
+
+namespace {
+
+using namespace verifiertest;
+
+std::map<QString, QString> Trusting() {
+  return {{"TrustFolder", QString::fromStdString((DocumentDir() / "trust").string())}};
+}
+
+// The fields' texts as the fixture generator wrote them.
+std::string Valid1() {
+  return Text(2051, {"Signature1", "Anna Example", "Contract accepted"});
+}
+
+// Runs the check on `document` with scripted answers; returns the messages shown.
+std::vector<std::string> Check(DialogHarness& h, const std::filesystem::path& document,
+                               std::vector<int> answers = {}) {
+  h.prompts.clear();
+  h.Open(document);
+  EXPECT_TRUE(h.dlg().documentLoaded()) << document;
+  h.prompts.clear();
+  for (int answer : answers) h.prompts.AnswerMessage(answer);
+  h.dlg().OnCheckIntegrity();
+  return h.messages();
+}
+
+bool StartsWith(const std::string& text, const std::string& start) {
+  return text.rfind(start, 0) == 0;
+}
+
+// The part of a field verdict before its time stamp, which comes from the file.
+std::string Head(const std::string& verdict) {
+  return verdict.substr(0, verdict.find("Timestamp:"));
+}
+
+TEST(IntegrityCheck, WithoutADocumentItSaysSo) {
+  DialogHarness h("integrity-none");
+  ASSERT_TRUE(h.Init());
+  h.dlg().OnCheckIntegrity();
+  EXPECT_EQ(h.messages(), std::vector<std::string>{Text(2041)});
+  EXPECT_EQ(h.messageTypes()[0], MB_ICONINFORMATION);
+}
+
+TEST(IntegrityCheck, OneSignedFieldSignedTamperedAppended) {
+  DialogHarness h("integrity-one", Trusting());
+  ASSERT_TRUE(h.Init());
+
+  auto shown = Check(h, Document("signed-one.pdf"));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(Head(shown[0]),
+            Head(Text(2051, {"Signature1", "Anna Example", "Contract accepted", "x"})));
+  EXPECT_NE(shown[0].find("Timestamp: D:20"), std::string::npos);
+  EXPECT_EQ(h.messageTypes()[0], MB_YESNO | MB_ICONQUESTION);
+
+  shown = Check(h, Document("signed-one-tampered.pdf"));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(StartsWith(shown[0], "--- I N V A L I D ----")) << shown[0];
+  EXPECT_NE(shown[0].find("Signature field: Signature1"), std::string::npos);
+
+  // Bytes after the signed range: the signed bytes are unchanged.
+  shown = Check(h, Document("signed-one-appended.pdf"));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(StartsWith(shown[0], "--- V A L I D ----")) << shown[0];
+}
+
+TEST(IntegrityCheck, AValidSignatureOfAnUntrustedSignerSaysSo) {
+  DialogHarness h("integrity-untrusted", Trusting());
+  ASSERT_TRUE(h.Init());
+  const auto shown = Check(h, Document("signed-selfsigned.pdf"));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(StartsWith(shown[0], "--- V A L I D ----")) << shown[0];
+  EXPECT_NE(shown[0].find("The signer's certificate is not trusted: "), std::string::npos);
+  EXPECT_NE(shown[0].find("Do you want to go to the next signature field?"), std::string::npos);
+}
+
+TEST(IntegrityCheck, TwoFieldsAnsweringYesAndNo) {
+  DialogHarness h("integrity-two", Trusting());
+  ASSERT_TRUE(h.Init());
+  // Yes: both verdicts, in field order, and no seal check after them.
+  auto shown = Check(h, Document("signed-two.pdf"), {IDYES, IDYES});
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(Head(shown[0]), Head(Valid1()));
+  EXPECT_TRUE(StartsWith(shown[1], "--- V A L I D ----")) << shown[1];
+  EXPECT_NE(shown[1].find("Signature field: Signature2"), std::string::npos);
+  EXPECT_NE(shown[1].find("Name: Bert Witness"), std::string::npos);
+
+  // No after the first: the second field is not shown.
+  shown = Check(h, Document("signed-two.pdf"), {IDNO});
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(Head(shown[0]), Head(Valid1()));
+
+  // Changed in the first revision: both signatures fail.
+  shown = Check(h, Document("signed-two-tampered.pdf"), {IDYES, IDYES});
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_TRUE(StartsWith(shown[0], "--- I N V A L I D ----"));
+  EXPECT_TRUE(StartsWith(shown[1], "--- I N V A L I D ----"));
+}
+
+TEST(IntegrityCheck, TheMakersFilterIsLeftToItsPlugIn) {
+  DialogHarness h("integrity-maker");
+  ASSERT_TRUE(h.Init());
+  EXPECT_EQ(Check(h, Document("maker-filter.pdf")), std::vector<std::string>{Text(2113)});
+}
+
+TEST(IntegrityCheck, PdfsWithoutSignedFieldsAreCheckedByTheirSeal) {
+  DialogHarness h("integrity-seal");
+  ASSERT_TRUE(h.Init());
+  struct Case {
+    const char* file;
+    std::uint32_t message;
+    unsigned icon;
+  };
+  const Case cases[] = {
+      {"seal-intact.pdf", 2045, MB_ICONINFORMATION},
+      {"seal-changed.pdf", 2050, MB_ICONWARNING},
+      {"seal-missing.pdf", 2049, MB_ICONWARNING},
+      // Signature fields, all unsigned: the seal decides, and there is none.
+      {"unsigned-fields.pdf", 2049, MB_ICONWARNING},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(Check(h, Document(c.file)), std::vector<std::string>{Text(c.message)});
+    EXPECT_EQ(h.messageTypes()[0], c.icon);
+  }
+}
+
+TEST(IntegrityCheck, OnlyContentSigningFieldsSaysSoPlainly) {
+  DialogHarness h("integrity-cs");
+  ASSERT_TRUE(h.Init());
+  EXPECT_EQ(Check(h, Document("content-signing.pdf")), std::vector<std::string>{Text(2303)});
+}
+
+TEST(IntegrityCheck, EachTiffStatus) {
+  DialogHarness h("integrity-tiff");
+  ASSERT_TRUE(h.Init());
+  struct Case {
+    const char* file;
+    std::uint32_t message;
+    unsigned icon;
+  };
+  const Case cases[] = {
+      {"sealed.tif", 2045, MB_ICONINFORMATION},          // 0: intact
+      {"sealed-changed.tif", 2050, MB_ICONWARNING},      // 1: a pixel changed
+      {"sealed-appended.tif", 2050, MB_ICONWARNING},     // 1: bytes appended
+      {"plain.tif", 2049, MB_ICONWARNING},               // 2: no seal
+      {"sealed-brokenchain.tif", 2048, MB_ICONWARNING},  // 3: not a valid TIFF
+      {"sealed-badseal.tif", 2047, MB_ICONWARNING},      // 4: a seal that cannot be read
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(Check(h, Document(c.file)), std::vector<std::string>{Text(c.message)});
+    EXPECT_EQ(h.messageTypes()[0], c.icon);
+  }
+}
+
+TEST(IntegrityCheck, ADocumentDeletedAfterOpening) {
+  DialogHarness h("integrity-deleted", Trusting());
+  ASSERT_TRUE(h.Init());
+  // A PDF is read again for the check: it can no longer be read.
+  const auto pdf = h.Copy(Document("signed-one.pdf"));
+  h.Open(pdf);
+  std::filesystem::remove(pdf);
+  h.dlg().OnCheckIntegrity();
+  EXPECT_EQ(h.messages(), std::vector<std::string>{Text(2046)});
+  EXPECT_EQ(h.messageTypes()[0], MB_ICONERROR);
+
+  // A TIFF is checked from the bytes kept in memory.
+  h.prompts.clear();
+  const auto tiff = h.Copy(Document("sealed.tif"));
+  h.Open(tiff);
+  std::filesystem::remove(tiff);
+  h.dlg().OnCheckIntegrity();
+  EXPECT_EQ(h.messages(), std::vector<std::string>{Text(2045)});
+}
+
+TEST(IntegrityCheck, TheFieldIsMarkedWhileItsVerdictShows) {
+  DialogHarness h("integrity-mark", Trusting());
+  ASSERT_TRUE(h.Init());
+  std::optional<QRect> marked;
+  h.prompts.onMessage = [&](const std::string&) {
+    marked = h.dlg().view()->highlightViewportRect();
+  };
+  Check(h, Document("signed-one.pdf"));
+  ASSERT_TRUE(marked.has_value());
+  // The field [50 50 250 110] of a 612 x 792 page, scrolled into view.
+  const double scale = h.dlg().view()->zoomFactor();
+  EXPECT_NEAR(marked->width(), 200 * scale, 2);
+  EXPECT_NEAR(marked->height(), 60 * scale, 2);
+  EXPECT_TRUE(h.dlg().view()->viewport()->rect().contains(*marked));
+  EXPECT_FALSE(h.dlg().view()->highlightViewportRect().has_value());
+}
+
+// rotated.pdf paints each field's rectangle black on pages turned by 90, 270, -90 (with a crop
+// box), 0 (clipped crop box) and 180 degrees. While each field's verdict shows, the marked
+// rectangle must cover the black area of the page as the view shows it.
+TEST(IntegrityCheck, TheMarkLandsOnTheFieldOfATurnedPage) {
+  DialogHarness h("integrity-rotated");
+  ASSERT_TRUE(h.Init());
+  int checked = 0;
+  h.prompts.onMessage = [&](const std::string& text) {
+    SCOPED_TRACE(text.substr(0, text.find("\n\nName")));
+    auto* view = h.dlg().view();
+    const auto marked = view->highlightViewportRect();
+    ASSERT_TRUE(marked.has_value());
+    ASSERT_TRUE(view->viewport()->rect().contains(*marked));
+    const QImage image = view->viewport()->grab().toImage();
+    auto dark = [&](QPoint p) { return qGray(image.pixel(p)) < 110; };
+    auto white = [&](QPoint p) { return qGray(image.pixel(p)) > 200; };
+    const QRect inner = marked->adjusted(3, 3, -3, -3);
+    EXPECT_TRUE(dark(inner.center()));
+    EXPECT_TRUE(dark(inner.topLeft()));
+    EXPECT_TRUE(dark(inner.bottomRight()));
+    // Beyond the mark's frame the page is white on every side.
+    const int off = 7;
+    EXPECT_TRUE(white({marked->left() - off, marked->center().y()}));
+    EXPECT_TRUE(white({marked->right() + off, marked->center().y()}));
+    EXPECT_TRUE(white({marked->center().x(), marked->top() - off}));
+    EXPECT_TRUE(white({marked->center().x(), marked->bottom() + off}));
+    ++checked;
+  };
+  const auto shown = Check(h, FieldDir() / "rotated.pdf", {IDYES, IDYES, IDYES, IDYES, IDYES});
+  EXPECT_EQ(shown.size(), 5u);
+  EXPECT_EQ(checked, 5);
+}
+
+}  // namespace
