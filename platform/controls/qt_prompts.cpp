@@ -92,10 +92,11 @@ int QtPrompts::ShowMessage(std::string_view text, std::string_view caption, unsi
   return hasCancel ? IDCANCEL : MessageBoxDefaultButton(type);
 }
 
-std::optional<std::string> QtPrompts::ChooseOpenFile(const FileDialogRequest& request) {
+// Runs a file dialog prepared from `request`; the chosen path, or nothing on cancel.
+std::optional<QString> QtPrompts::runFileDialog(const FileDialogRequest& request, bool save) {
   QFileDialog dialog(parent(), qs(request.title), qs(request.initialDirectory));
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   QStringList list = filters(request);
   dialog.setNameFilters(list);
   if (request.filterIndex >= 0 && request.filterIndex < list.size()) {
@@ -103,24 +104,23 @@ std::optional<std::string> QtPrompts::ChooseOpenFile(const FileDialogRequest& re
   }
   if (!request.initialFileName.empty()) dialog.selectFile(qs(request.initialFileName));
   if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(qs(request.defaultExtension));
+  if (save) {
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(request.flags & OFN_OVERWRITEPROMPT));
+  }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().front().toStdString();
+  return dialog.selectedFiles().front();
+}
+
+std::optional<std::string> QtPrompts::ChooseOpenFile(const FileDialogRequest& request) {
+  auto path = runFileDialog(request, false);
+  if (!path) return std::nullopt;
+  return path->toStdString();
 }
 
 std::optional<std::string> QtPrompts::ChooseSaveFile(const FileDialogRequest& request) {
-  QFileDialog dialog(parent(), qs(request.title), qs(request.initialDirectory));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  QStringList list = filters(request);
-  dialog.setNameFilters(list);
-  if (request.filterIndex >= 0 && request.filterIndex < list.size()) {
-    dialog.selectNameFilter(list[request.filterIndex]);
-  }
-  if (!request.initialFileName.empty()) dialog.selectFile(qs(request.initialFileName));
-  if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(qs(request.defaultExtension));
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, !(request.flags & OFN_OVERWRITEPROMPT));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return withDefaultExtension(dialog.selectedFiles().front(), request);
+  auto path = runFileDialog(request, true);
+  if (!path) return std::nullopt;
+  return withDefaultExtension(*path, request);
 }
 
 std::optional<std::string> QtPrompts::ChooseFolder(const FolderDialogRequest& request) {

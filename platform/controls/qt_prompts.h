@@ -23,5 +23,6 @@ class QtPrompts : public IPrompts {
 
  private:
   QWidget* parent() const;
+  std::optional<QString> runFileDialog(const FileDialogRequest& request, bool save);
   QPointer<QWidget> owner_;
 };
