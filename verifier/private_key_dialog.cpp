@@ -63,13 +63,13 @@ CPrivateKeyAndPassword::CPrivateKeyAndPassword(IPrompts& prompts, std::filesyste
          UiText("Certificate from Windows Keystore:",
                 "Zertifikat aus dem Windows Zertifikatsspeicher"),
          7, 46, 230, 9);
-  certificateEdit_ = Edit(this, kIdCertificateEdit, 7, 56, 230, 14);
+  certificateEdit_ = Edit(this, kIdCertificateEdit, 7, 56, 226, 14);
   auto* certificateButton = Button(this, kIdCertificateButton,
-                                   UiText("&Certificate...", "&Zertifikat..."), 243, 55, 50, 16);
+                                   UiText("&Certificate...", "&Zertifikat..."), 238, 55, 55, 16);
   Static(this, UiText("or Key file:", "oder Schlüsseldatei:"), 7, 76, 230, 9);
-  keyFileEdit_ = Edit(this, kIdKeyFileEdit, 7, 86, 230, 14);
+  keyFileEdit_ = Edit(this, kIdKeyFileEdit, 7, 86, 226, 14);
   auto* fileButton =
-      Button(this, kIdKeyFileButton, UiText("&File...", "&Datei..."), 243, 85, 50, 16);
+      Button(this, kIdKeyFileButton, UiText("&File...", "&Datei..."), 238, 85, 55, 16);
   Static(this,
          UiText("Please enter the password for the key file of the private key.\nIf the file "
                 "do not need a password, leave this field empty.",
@@ -78,7 +78,7 @@ CPrivateKeyAndPassword::CPrivateKeyAndPassword(IPrompts& prompts, std::filesyste
                 "Feld bitte leer."),
          7, 107, 286, 26);
   Static(this, UiText("Password:", "Passwort:"), 7, 140, 50, 9);
-  passwordEdit_ = Edit(this, kIdPasswordEdit, 60, 138, 177, 14);
+  passwordEdit_ = Edit(this, kIdPasswordEdit, 60, 138, 173, 14);
   passwordEdit_->setEchoMode(QLineEdit::Password);
   auto* ok = Button(this, kIdOk, UiText("OK", "OK"), 188, 162, 50, 16);
   ok->setDefault(true);

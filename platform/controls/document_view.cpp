@@ -171,6 +171,8 @@ void CKvimgctlctrl1::updateScale() {
   const double availableHeight = std::max(50, viewport()->height() - 2 * kMargin);
   scale_ = availableWidth / widest;
   if (zoom_ == kFitPage) scale_ = std::min(scale_, availableHeight / tallest);
+  // A wide window shows the page at its actual size rather than blown up.
+  if (zoom_ == kFitWidth) scale_ = std::min(scale_, unit);
   scale_ = std::clamp(scale_, 0.02, 20.0);
 }
 

@@ -41,7 +41,7 @@ class CKvimgctlctrl1 : public QAbstractScrollArea {
   // Option 17, the zoom.
   static constexpr short kActualSize = 0;
   static constexpr short kFitPage = 1;
-  static constexpr short kFitWidth = 2;
+  static constexpr short kFitWidth = 2;  // fit the width, at most the actual size
 
   // Files larger than this are not shown.
   static constexpr qint64 kMaxDocumentBytes = qint64{1} << 30;
