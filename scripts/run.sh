@@ -1,11 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the programs and starts the analyser Orbitrace (Brenmoth) on a
-# bundled sample signature, which the analyser loads into both of its sides:
-#   ./scripts/run.sh [FILE.sdb]        (default samples/signature-a.sdb)
-# Without a display (DISPLAY and WAYLAND_DISPLAY unset) it runs the analyser on a virtual X
-# server instead, presses "Compare", and leaves two screenshots in build/screens/.
+# Installs what is needed, builds the programs and starts one of them on a bundled sample:
+#   ./scripts/run.sh [dokmora] [FILE]        the verifier Dokmora on a PDF or TIFF document
+#                                            (default samples/signed-contract.pdf)
+#   ./scripts/run.sh orbitrace [FILE.sdb]    the analyser Orbitrace (Brenmoth), which loads the
+#                                            sample signature into both of its sides
+#                                            (default samples/signature-a.sdb)
+#   ./scripts/run.sh FILE.sdb                the same as "orbitrace FILE.sdb"
+# Without a display (DISPLAY and WAYLAND_DISPLAY unset) the program runs on a virtual X server
+# instead and leaves screenshots in build/screens/: Dokmora's main window with the document,
+# the integrity verdict of its first signature field and the key dialog; Orbitrace's two
+# after pressing "Compare".
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+program=dokmora
+case "${1:-}" in
+  dokmora | orbitrace)
+    program=$1
+    shift
+    ;;
+  *.sdb | *.SDB) program=orbitrace ;;
+esac
 
 ./scripts/install-deps.sh
 cmake -S . -B build/main -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -13,9 +28,20 @@ mkdir -p build
 cmake --build build/main -j "$(nproc)" >build/main.build.log 2>&1 ||
   { tail -n 100 build/main.build.log; exit 1; }
 
-sample=${1:-samples/signature-a.sdb}
-if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec build/main/bin/orbitrace "$sample"
+has_display() { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }
+
+if [ "$program" = orbitrace ]; then
+  sample=${1:-samples/signature-a.sdb}
+  if has_display; then
+    exec build/main/bin/orbitrace "$sample"
+  fi
+  echo "No display: running Orbitrace on Xvfb; screenshots go to build/screens/"
+  exec xvfb-run -a -s "-screen 0 1280x800x24" build/main/bin/orbitrace_shot build/screens "$sample"
 fi
-echo "No display: running Orbitrace on Xvfb; screenshots go to build/screens/"
-exec xvfb-run -a -s "-screen 0 1280x800x24" build/main/bin/orbitrace_shot build/screens "$sample"
+
+sample=$(realpath -m -- "${1:-samples/signed-contract.pdf}")
+if has_display; then
+  exec build/main/bin/dokmora "$sample"
+fi
+echo "No display: running Dokmora on Xvfb; screenshots go to build/screens/"
+exec xvfb-run -a -s "-screen 0 1280x900x24" build/main/bin/dokmora_shot build/screens "$sample"

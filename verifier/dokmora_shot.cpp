@@ -1,0 +1,105 @@
+// dokmora_shot OUTDIR DOCUMENT: runs Dokmora on DOCUMENT on the current display (meant for a
+// virtual X server) and saves three pictures into OUTDIR:
+//   dokmora-document.png  the main window with the document
+//   dokmora-verdict.png   the integrity verdict of the first signature field, the field marked
+//   dokmora-key.png       the key dialog
+// The profile is OUTDIR/profile.ini, so the user's own stays untouched. Exit status 0 when the
+// three pictures were saved, 1 otherwise, 2 for bad arguments.
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+
+#include "platform/controls/qt_prompts.h"
+#include "platform/crypto/providers.h"
+#include "platform/winapi/string_table.h"
+#include "verifier/dokmora_dlg.h"
+#include "verifier/private_key_dialog.h"
+#include "verify/dokmora_strings.h"
+
+namespace {
+
+int saved = 0;
+QString outDir;
+
+void Shot(const QString& name) {
+  QApplication::processEvents();
+  const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+  if (screen.save(QDir(outDir).filePath(name))) {
+    ++saved;
+    std::printf("%s\n", qPrintable(QDir(outDir).filePath(name)));
+  }
+}
+
+// Calls `act` with the modal dialog of type T once it is up and painted.
+template <class T>
+void WhenShown(std::function<void(T*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(50);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    if (T* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      QTimer::singleShot(400, [dialog, act] { act(dialog); });
+    }
+  });
+  timer->start();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: dokmora_shot OUTDIR DOCUMENT\n");
+    return 2;
+  }
+  QApplication app(argc, argv);
+  outDir = QString::fromLocal8Bit(argv[1]);
+  QDir().mkpath(outDir);
+  InstallStringTable({kDokmoraStrings, kDokmoraStringsSize});
+  SetLanguage(LanguageFromLocale());
+  crypto::InitializeProviders();
+
+  QtPrompts prompts;
+  dokmora::CDokmoraDlg dialog(prompts, QDir(outDir).filePath("profile.ini"),
+                              QString::fromLocal8Bit(argv[2]));
+  prompts.setOwner(&dialog);
+  if (!dialog.OnInitDialog() || dialog.ended()) return 1;
+  dialog.show();
+
+  QTimer::singleShot(1500, [&] {
+    Shot("dokmora-document.png");
+    // The verdict box of the first field; No ends the check there.
+    WhenShown<QMessageBox>([](QMessageBox* box) {
+      Shot("dokmora-verdict.png");
+      if (QAbstractButton* no = box->button(QMessageBox::No)) {
+        no->click();
+      } else {
+        box->reject();
+      }
+    });
+    dialog.OnCheckIntegrity();
+    // The key dialog, filled in as a user would.
+    WhenShown<dokmora::CPrivateKeyAndPassword>([](dokmora::CPrivateKeyAndPassword* key) {
+      key->findChild<QLineEdit*>(dokmora::kIdKeyFileEdit)
+          ->setText(QDir::homePath() + "/keys/bio-recipient.p12");
+      auto* password = key->findChild<QLineEdit*>(dokmora::kIdPasswordEdit);
+      password->setText("password");
+      password->setFocus();
+      QTimer::singleShot(200, [key] {
+        Shot("dokmora-key.png");
+        key->reject();
+      });
+    });
+    dialog.OnOpenKeyFile();
+    QApplication::quit();
+  });
+  app.exec();
+  return saved == 3 ? 0 : 1;
+}
