@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "platform/controls/document_view.h"
+#include "platform/winapi/string_table.h"
 #include "tests/verifier/dokmora_fixtures.h"
 #include "tests/verifier/gui_harness.h"
 
@@ -78,6 +79,21 @@ TEST(MainWindow, TheProfileIsWrittenBackWithoutThePassword) {
   const std::string text = h.ProfileText();
   EXPECT_NE(text.find("[Settings]"), std::string::npos);
   EXPECT_EQ(text.find("assword"), std::string::npos);
+}
+
+TEST(MainWindow, GermanTexts) {
+  struct German {
+    German() { SetLanguage(Language::German); }
+    ~German() { SetLanguage(Language::English); }
+  } german;
+  DialogHarness h("window-german");
+  ASSERT_TRUE(h.Init());
+  EXPECT_EQ(h.dlg().windowTitle(), " \nondrevik Dokmora");
+  EXPECT_EQ(h.dlg().findChild<QPushButton*>(dokmora::kIdOpenDocument)->toolTip(),
+            "PDF/TIFF Dokument Laden...");
+  EXPECT_EQ(h.dlg().findChild<QPushButton*>(dokmora::kIdExit)->text(), "Beenden");
+  h.dlg().OnCheckIntegrity();
+  EXPECT_EQ(h.messages(), std::vector<std::string>{"Es wurde bisher kein Dokument geladen!"});
 }
 
 }  // namespace
