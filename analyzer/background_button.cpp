@@ -4,6 +4,8 @@
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
+#include "platform/controls/qt_colorref.h"
+
 namespace orbitrace {
 
 BackgroundButton::BackgroundButton(QWidget* parent) : QPushButton(parent) {
@@ -17,8 +19,7 @@ void BackgroundButton::SetColor(COLORREF colour) {
 
 void BackgroundButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(),
-                   QColor(ColorRefRed(colour_), ColorRefGreen(colour_), ColorRefBlue(colour_)));
+  painter.fillRect(rect(), ColorRefToQColor(colour_));
   if (hasFocus()) {
     QStyleOptionFocusRect option;
     option.initFrom(this);

@@ -1,30 +1,18 @@
 #pragma once
-// Colours as the charts' colour schemes define them: a COLORREF, 0x00BBGGRR. Kept as plain
-// numbers in the chart model so the schemes are compared and tested without Qt; converted to a
-// QColor only where a painter needs one.
+// Colours as the charts' colour schemes define them: a COLORREF, 0x00BBGGRR
+// (platform/winapi/colorref.h). Kept as plain numbers in the chart model so the schemes are
+// compared and tested without Qt; converted to a QColor only where a painter needs one.
 
-#include <QColor>
-#include <cstdint>
+#include "platform/controls/qt_colorref.h"
+#include "platform/winapi/colorref.h"
 
 namespace graph {
 
-using COLORREF = std::uint32_t;
+using ::COLORREF;
 
+// The short name the colour scheme tables are written with.
 constexpr COLORREF Rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-  return COLORREF{red} | (COLORREF{green} << 8) | (COLORREF{blue} << 16);
-}
-constexpr int RedOf(COLORREF color) {
-  return static_cast<int>(color & 0xFF);
-}
-constexpr int GreenOf(COLORREF color) {
-  return static_cast<int>((color >> 8) & 0xFF);
-}
-constexpr int BlueOf(COLORREF color) {
-  return static_cast<int>((color >> 16) & 0xFF);
-}
-
-inline QColor ToQColor(COLORREF color) {
-  return QColor(RedOf(color), GreenOf(color), BlueOf(color));
+  return MakeColorRef(red, green, blue);
 }
 
 }  // namespace graph

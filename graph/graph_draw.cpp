@@ -14,9 +14,9 @@
 #include "graph/line_clip.h"
 #include "graph/safe_convert.h"
 #include "graph/text_layout.h"
+#include "platform/controls/qt_colorref.h"
 
 using graph::COLORREF;
-using graph::ToQColor;
 using graph::TruncToInt;
 
 namespace {
@@ -32,7 +32,7 @@ enum TextFlag : int {
 };
 
 QPen LinePen(COLORREF color) {
-  QPen pen(ToQColor(color));
+  QPen pen(ColorRefToQColor(color));
   pen.setWidth(1);
   pen.setCosmetic(true);
   pen.setCapStyle(Qt::FlatCap);  // as GDI, a line does not draw its end pixel
@@ -80,7 +80,7 @@ void CGraph::DrawChart(QPainter& painter, DrawMode mode) const {
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
   if (mode == DrawMode::kScreen) {
-    painter.fillRect(QRect(left_, top_, width_, height_), ToQColor(colors_.background));
+    painter.fillRect(QRect(left_, top_, width_, height_), ColorRefToQColor(colors_.background));
   }
   DrawGrid(painter);
   DrawAxes(painter);
@@ -237,10 +237,10 @@ void CGraph::DrawText(QPainter& painter, DrawMode mode, const Rect32& box, const
   QRect rect = ToQRect(box);
   painter.save();
   if (mode == DrawMode::kScreen && fillBox) {
-    painter.fillRect(rect, ToQColor(colors_.background));
+    painter.fillRect(rect, ColorRefToQColor(colors_.background));
   }
   painter.setFont(graph::MakeChartFont(fontFace_, fontPoints_));
-  painter.setPen(ToQColor(color));
+  painter.setPen(ColorRefToQColor(color));
   QFontMetrics fm = painter.fontMetrics();
   auto measure = [&fm](std::string_view s) {
     return fm.horizontalAdvance(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())));
@@ -286,7 +286,7 @@ void CGraph::DrawXLegend(QPainter& painter, DrawMode mode) const {
     // The screen clears one pixel more to the right and below than the text box.
     painter.fillRect(QRect(box.left, box.top, static_cast<int>(box.Width()) + 1,
                            static_cast<int>(box.Height()) + 1),
-                     ToQColor(colors_.background));
+                     ColorRefToQColor(colors_.background));
   }
   DrawText(painter, mode, box, xLegend_, colors_.xLegend, kCenter | kEndEllipsis, false);
 }
@@ -458,7 +458,7 @@ void CGraph::DrawPlot(QPainter& painter) const {
         corners.y2 = std::clamp(corners.y2, box.top, box.bottom);
         QRect bar(QPoint(int(corners.x1), int(corners.y1)),
                   QPoint(int(corners.x2) - 1, int(corners.y2) - 1));
-        if (bar.isValid()) painter.fillRect(bar, ToQColor(op.color));
+        if (bar.isValid()) painter.fillRect(bar, ColorRefToQColor(op.color));
         break;
       }
       case graph::PlotOp::Kind::kPixel:

@@ -1,24 +1,8 @@
 #pragma once
-// Colours as the programs pass them around: a COLORREF is 0x00BBGGRR, red in the lowest byte.
+// Colours as the 3D view passes them to OpenGL. The COLORREF itself is the platform's
+// (platform/winapi/colorref.h).
 
-#include <cstdint>
-
-using COLORREF = std::uint32_t;
-
-constexpr COLORREF MakeColorRef(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-  return static_cast<COLORREF>(red) | (static_cast<COLORREF>(green) << 8) |
-         (static_cast<COLORREF>(blue) << 16);
-}
-
-constexpr std::uint8_t ColorRefRed(COLORREF colour) {
-  return colour & 0xFF;
-}
-constexpr std::uint8_t ColorRefGreen(COLORREF colour) {
-  return (colour >> 8) & 0xFF;
-}
-constexpr std::uint8_t ColorRefBlue(COLORREF colour) {
-  return (colour >> 16) & 0xFF;
-}
+#include "platform/winapi/colorref.h"
 
 // The colour as OpenGL takes it: each byte / 255.
 struct RgbF {

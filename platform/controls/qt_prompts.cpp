@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "platform/controls/qt_colorref.h"
+
 namespace {
 
 QString qs(std::string_view s) {
@@ -131,10 +133,7 @@ std::optional<std::string> QtPrompts::ChooseFolder(const FolderDialogRequest& re
 }
 
 std::optional<std::uint32_t> QtPrompts::ChooseColor(std::uint32_t initial) {
-  QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
-  QColor chosen = QColorDialog::getColor(start, parent());
+  QColor chosen = QColorDialog::getColor(ColorRefToQColor(initial), parent());
   if (!chosen.isValid()) return std::nullopt;
-  return static_cast<std::uint32_t>(chosen.red()) |
-         (static_cast<std::uint32_t>(chosen.green()) << 8) |
-         (static_cast<std::uint32_t>(chosen.blue()) << 16);
+  return QColorToColorRef(chosen);
 }

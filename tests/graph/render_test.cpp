@@ -9,13 +9,13 @@
 
 #include "graph/graph.h"
 #include "graph/safe_convert.h"
+#include "platform/controls/qt_colorref.h"
 #include "tests/graph/graph_test_support.h"
 #include "tests/graph/gui_app.h"
 
 namespace {
 
 using graph::Rgb;
-using graph::ToQColor;
 
 class ChartRendering : public ::testing::Test {
  protected:
@@ -38,7 +38,7 @@ class ChartRendering : public ::testing::Test {
   }
 
   static bool Is(const QImage& image, int x, int y, graph::COLORREF color) {
-    return image.pixelColor(x, y) == ToQColor(color);
+    return image.pixelColor(x, y) == ColorRefToQColor(color);
   }
 
   static int Count(const QImage& image, graph::COLORREF color, const QRect& area) {
