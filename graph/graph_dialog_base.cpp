@@ -18,6 +18,29 @@ constexpr std::array<std::uint32_t, 7> kRadioTypes = {
     kGraphPressure,         kGraphVelocityPoints, kGraphVelocityTime, kGraphAccelerationPoints,
     kGraphAccelerationTime, kGraphMotionX,        kGraphMotionY};
 
+// The radio buttons of both templates: texts, and column and row in dialog units.
+struct RadioLayout {
+  const char* germanText;
+  const char* englishText;
+  int x;
+  int row;  // 0 or 1
+  int width;
+};
+constexpr std::array<RadioLayout, 7> kRadioLayout = {{
+    {"Druckverlauf P(t)", "Pressure P(t)", 7, 0, 65},
+    {"Geschwindigkeit V(pts)", "Velocity V(pts)", 81, 0, 85},
+    {"Geschwindigkeit V(t)", "Velocity V(t)", 81, 1, 87},
+    {"Beschleunigung A(pts)", "Acceleration A(pts)", 173, 0, 83},
+    {"Beschleunigung A(t)", "Acceleration A(t)", 173, 1, 87},
+    {"Bewegung X(t)", "Motion X(t)", 265, 0, 69},
+    {"Bewegung Y(t)", "Motion Y(t)", 265, 1, 64},
+}};
+constexpr int kRadioRowStep = 15;
+constexpr int kRadioHeight = 12;
+
+constexpr const char* kChartFace = "Comic Sans MS";
+constexpr int kChartPoints = 8;
+
 // Offsets of the radio buttons from the anchor frame's bottom-left corner, in pixels.
 constexpr std::array<QPoint, 7> kRadioOffsets = {QPoint(0, 4),   QPoint(120, 4),  QPoint(120, 30),
                                                  QPoint(260, 4), QPoint(260, 30), QPoint(400, 4),
@@ -70,15 +93,16 @@ QFrame* GraphDialogBase::CreateFrame(int id, const QRect& units) {
   return frame;
 }
 
-void GraphDialogBase::CreateButtons(const std::array<RadioLayout, 7>& radios,
-                                    const QRect& printUnits, const QRect& closeUnits) {
+void GraphDialogBase::CreateButtons(int radioTop, const QRect& printUnits,
+                                    const QRect& closeUnits) {
   radioGroup_ = new QButtonGroup(this);
   radioGroup_->setExclusive(true);
-  for (std::size_t i = 0; i < radios.size(); ++i) {
-    const RadioLayout& r = radios[i];
+  for (std::size_t i = 0; i < kRadioLayout.size(); ++i) {
+    const RadioLayout& r = kRadioLayout[i];
     auto* button = new QRadioButton(Localized(r.germanText, r.englishText), this);
     button->setObjectName(QString::number(ids_.radios[i]));
-    QRect rect = graph::DialogUnitsRect(r.x, r.y, r.width, r.height);
+    QRect rect =
+        graph::DialogUnitsRect(r.x, radioTop + r.row * kRadioRowStep, r.width, kRadioHeight);
     rect.setWidth(std::max(rect.width(), button->sizeHint().width()));
     rect.setHeight(std::max(rect.height(), button->sizeHint().height()));
     button->setGeometry(rect);
@@ -135,4 +159,18 @@ void GraphDialogBase::paintEvent(QPaintEvent* event) {
 std::string GraphDialogBase::ChartTitle(const std::string& name, const std::string& fallback) {
   // Counted in characters, not bytes, so a short name with umlauts is judged as the user sees it.
   return QString::fromStdString(name).size() >= 4 ? name : fallback;
+}
+
+void GraphDialogBase::SetChartFont(CGraph& chart) {
+  chart.SetFont(kChartFace, kChartPoints);
+}
+
+bool GraphDialogBase::IsTimeType(std::uint32_t type) {
+  return type == kGraphPressure || type == kGraphVelocityTime || type == kGraphAccelerationTime ||
+         type == kGraphMotionX || type == kGraphMotionY;
+}
+
+double GraphDialogBase::XAxisMaximum(const CRawData& record, std::uint32_t type) {
+  return IsTimeType(type) ? static_cast<double>(record.GetTotalTime())
+                          : static_cast<double>(record.GetPenUpCount()) + record.GetPenDownCount();
 }

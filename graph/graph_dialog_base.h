@@ -56,18 +56,16 @@ class GraphDialogBase : public QDialog {
     std::array<int, 7> radios;  // P(t), V(pts), V(t), A(pts), A(t), X(t), Y(t)
     int print;
   };
-  struct RadioLayout {
-    const char* germanText;
-    const char* englishText;
-    int x, y, width, height;  // dialog units
-  };
 
   GraphDialogBase(QWidget* parent, const ControlIds& ids);
 
-  // Makes the radio buttons, the print and close buttons from the template's numbers.
-  void CreateButtons(const std::array<RadioLayout, 7>& radios, const QRect& printUnits,
-                     const QRect& closeUnits);
+  // Makes the radio buttons (two rows, the first at `radioTop` dialog units; both templates
+  // place them alike below their charts), the print and close buttons from the template's
+  // numbers.
+  void CreateButtons(int radioTop, const QRect& printUnits, const QRect& closeUnits);
   QFrame* CreateFrame(int id, const QRect& units);
+  // Gives a chart the font both forms draw their charts with.
+  static void SetChartFont(CGraph& chart);
 
   // Fills and applies the settings records of `type`.
   virtual void ApplyChartType(std::uint32_t type) = 0;
@@ -84,6 +82,10 @@ class GraphDialogBase : public QDialog {
 
   // The title of a chart: the name when it has at least 4 characters, else `fallback`.
   static std::string ChartTitle(const std::string& name, const std::string& fallback);
+  // True for the chart types whose x axis is the time, false for those over the point count.
+  static bool IsTimeType(std::uint32_t type);
+  // The end of the x axis for `type`: the record's total time, or its number of points.
+  static double XAxisMaximum(const CRawData& record, std::uint32_t type);
 
   const ControlIds ids_;
   std::array<QRadioButton*, 7> radios_{};

@@ -10,14 +10,6 @@
 
 namespace {
 
-constexpr const char* kChartFace = "Comic Sans MS";
-constexpr int kChartPoints = 8;
-
-bool IsTimeType(std::uint32_t type) {
-  return type == kGraphPressure || type == kGraphVelocityTime || type == kGraphAccelerationTime ||
-         type == kGraphMotionX || type == kGraphMotionY;
-}
-
 std::uint32_t YLegendId(std::uint32_t type) {
   switch (type) {
     case kGraphPressure:
@@ -50,14 +42,7 @@ CGraphDlg::CGraphDlg(QWidget* ownerWindow, IRawDataOwner* owner,
   setMinimumSize(kMinTrackWidth, kMinTrackHeight);
   frame1_ = CreateFrame(kFrame1, QRect(7, 7, 808, 210));
   frame2_ = CreateFrame(kFrame2, QRect(7, 220, 808, 210));
-  CreateButtons({{{"Druckverlauf P(t)", "Pressure P(t)", 7, 433, 65, 12},
-                  {"Geschwindigkeit V(pts)", "Velocity V(pts)", 81, 433, 85, 12},
-                  {"Geschwindigkeit V(t)", "Velocity V(t)", 81, 448, 87, 12},
-                  {"Beschleunigung A(pts)", "Acceleration A(pts)", 173, 433, 83, 12},
-                  {"Beschleunigung A(t)", "Acceleration A(t)", 173, 448, 87, 12},
-                  {"Bewegung X(t)", "Motion X(t)", 265, 433, 69, 12},
-                  {"Bewegung Y(t)", "Motion Y(t)", 265, 448, 64, 12}}},
-                QRect(694, 443, 59, 15), QRect(757, 443, 59, 15));
+  CreateButtons(433, QRect(694, 443, 59, 15), QRect(757, 443, 59, 15));
 }
 
 CGraphDlg::~CGraphDlg() = default;
@@ -70,8 +55,8 @@ bool CGraphDlg::Create() {
                                      0, metrics_);
   chart2_ = std::make_unique<CGraph>(2, owner_, this, r2.left(), r2.top(), r2.width(), r2.height(),
                                      0, metrics_);
-  chart1_->SetFont(kChartFace, kChartPoints);
-  chart2_->SetFont(kChartFace, kChartPoints);
+  SetChartFont(*chart1_);
+  SetChartFont(*chart2_);
   OnPressureT();
   if (QWidget* owner = parentWidget()) {
     setGeometry(owner->geometry());
@@ -162,9 +147,7 @@ void CGraphDlg::ApplyChartType(std::uint32_t type) {
     s.yLegend = LoadString(YLegendId(type));
     const CRawData& record = side.chart.RawData();
     s.xMin = 0.0;
-    s.xMax = IsTimeType(type)
-                 ? static_cast<double>(record.GetTotalTime())
-                 : static_cast<double>(record.GetPenUpCount()) + record.GetPenDownCount();
+    s.xMax = XAxisMaximum(record, type);
     if (velocity || acceleration) {
       s.yMin = sharedMin;
       s.yMax = sharedMax;

@@ -10,14 +10,6 @@
 
 namespace {
 
-constexpr const char* kChartFace = "Comic Sans MS";
-constexpr int kChartPoints = 8;
-
-bool IsTimeType(std::uint32_t type) {
-  return type == kGraphPressure || type == kGraphVelocityTime || type == kGraphAccelerationTime ||
-         type == kGraphMotionX || type == kGraphMotionY;
-}
-
 const char* YLegend(std::uint32_t type) {
   switch (type) {
     case kGraphPressure:
@@ -50,14 +42,7 @@ CVerifierGraphDlg::CVerifierGraphDlg(QWidget* ownerWindow, IVerifierGraphOwner* 
   resize(graph::DialogUnitsToPixelsX(455), graph::DialogUnitsToPixelsY(228));
   setMinimumSize(kMinTrackWidth, kMinTrackHeight);
   frame_ = CreateFrame(kFrame, QRect(7, 7, 440, 179));
-  CreateButtons({{{"Druckverlauf P(t)", "Pressure P(t)", 7, 192, 65, 12},
-                  {"Geschwindigkeit V(pts)", "Velocity V(pts)", 81, 192, 85, 12},
-                  {"Geschwindigkeit V(t)", "Velocity V(t)", 81, 207, 87, 12},
-                  {"Beschleunigung A(pts)", "Acceleration A(pts)", 173, 192, 83, 12},
-                  {"Beschleunigung A(t)", "Acceleration A(t)", 173, 207, 87, 12},
-                  {"Bewegung X(t)", "Motion X(t)", 265, 192, 69, 12},
-                  {"Bewegung Y(t)", "Motion Y(t)", 265, 207, 64, 12}}},
-                QRect(345, 206, 50, 14), QRect(400, 206, 50, 14));
+  CreateButtons(192, QRect(345, 206, 50, 14), QRect(400, 206, 50, 14));
 }
 
 CVerifierGraphDlg::~CVerifierGraphDlg() = default;
@@ -67,7 +52,7 @@ bool CVerifierGraphDlg::Create() {
   if (owner_ != nullptr && owner_->HoldsGraphDialog(this)) owner_->EnableGraphButton(false);
   QRect r = frame_->geometry();
   chart_ = std::make_unique<CGraph>(this, r.left(), r.top(), r.width(), r.height(), metrics_);
-  chart_->SetFont(kChartFace, kChartPoints);
+  SetChartFont(*chart_);
   OnPressureT();
   QFrame* anchor = LayoutFrames(width(), height());
   LayoutControls(width(), height(), anchor);
@@ -113,9 +98,7 @@ void CVerifierGraphDlg::ApplyChartType(std::uint32_t type) {
   s.yLegend = YLegend(type);
   const CRawData& record = chart_->RawData();
   s.xMin = 0.0;
-  s.xMax = IsTimeType(type)
-               ? static_cast<double>(record.GetTotalTime())
-               : static_cast<double>(record.GetPenUpCount()) + record.GetPenDownCount();
+  s.xMax = XAxisMaximum(record, type);
   s.yMin = 0.0;
   switch (type) {
     case kGraphPressure:
