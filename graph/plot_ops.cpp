@@ -70,6 +70,34 @@ void StrokeStartAtLevelOne(const PlotFrame& frame, std::size_t index, int x, int
   previousY = level;
 }
 
+// The pressure and motion charts: lines from point to point, each stroke starting at the level
+// of value 1; with `dropAtPenUp` a pen-up sample draws a line down to the base.
+void AppendLevelOnePlot(const std::vector<SeriesPoint>& series, bool dropAtPenUp,
+                        const PlotFrame& frame, PlotOps& ops) {
+  int previousX = frame.x0;
+  int previousY = frame.yb;
+  for (std::size_t i = 0; i < series.size(); ++i) {
+    const SeriesPoint& p = series[i];
+    int x = TruncToInt(frame.x0 + p.x * frame.xs);
+    int y = TruncToInt(frame.yb - p.value * frame.ys);
+    switch (p.mark) {
+      case SeriesMark::kPenUp:
+        if (dropAtPenUp) Line(ops, frame.plotColor, previousX, previousY, x, frame.yb);
+        previousX = x;
+        previousY = y;
+        break;
+      case SeriesMark::kStrokeStart:
+        StrokeStartAtLevelOne(frame, i, x, previousX, previousY, ops);
+        break;
+      case SeriesMark::kPoint:
+        Line(ops, frame.plotColor, previousX, previousY, x, y);
+        previousX = x;
+        previousY = y;
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 double PlotFrame::ClampY(double value) const {
@@ -86,57 +114,13 @@ std::size_t AvailablePairs(std::span<const double> data, int count) {
 
 void AppendPressurePlot(const std::vector<SeriesPoint>& series, std::int32_t largestPressure,
                         const PlotFrame& frame, PlotOps& ops) {
-  int previousX = frame.x0;
-  int previousY = frame.yb;
-  for (std::size_t i = 0; i < series.size(); ++i) {
-    const SeriesPoint& p = series[i];
-    int x = TruncToInt(frame.x0 + p.x * frame.xs);
-    int y = TruncToInt(frame.yb - p.value * frame.ys);
-    switch (p.mark) {
-      case SeriesMark::kPenUp:
-        // A recording whose pressure is only 0 or 1 shows its pen lifts as drops to the base.
-        if (largestPressure == 1) Line(ops, frame.plotColor, previousX, previousY, x, frame.yb);
-        previousX = x;
-        previousY = y;
-        break;
-      case SeriesMark::kStrokeStart:
-        StrokeStartAtLevelOne(frame, i, x, previousX, previousY, ops);
-        break;
-      case SeriesMark::kPoint:
-        Line(ops, frame.plotColor, previousX, previousY, x, y);
-        previousX = x;
-        previousY = y;
-        break;
-    }
-  }
+  // A recording whose pressure is only 0 or 1 shows its pen lifts as drops to the base.
+  AppendLevelOnePlot(series, largestPressure == 1, frame, ops);
 }
 
 void AppendMotionPlot(const std::vector<SeriesPoint>& series, Coordinate coordinate,
                       const PlotFrame& frame, PlotOps& ops) {
-  int previousX = frame.x0;
-  int previousY = frame.yb;
-  for (std::size_t i = 0; i < series.size(); ++i) {
-    const SeriesPoint& p = series[i];
-    int x = TruncToInt(frame.x0 + p.x * frame.xs);
-    int y = TruncToInt(frame.yb - p.value * frame.ys);
-    switch (p.mark) {
-      case SeriesMark::kPenUp:
-        if (coordinate == Coordinate::kY) {
-          Line(ops, frame.plotColor, previousX, previousY, x, frame.yb);
-        }
-        previousX = x;
-        previousY = y;
-        break;
-      case SeriesMark::kStrokeStart:
-        StrokeStartAtLevelOne(frame, i, x, previousX, previousY, ops);
-        break;
-      case SeriesMark::kPoint:
-        Line(ops, frame.plotColor, previousX, previousY, x, y);
-        previousX = x;
-        previousY = y;
-        break;
-    }
-  }
+  AppendLevelOnePlot(series, coordinate == Coordinate::kY, frame, ops);
 }
 
 namespace {
