@@ -1,50 +1,15 @@
 #include "platform/crypto/pad_maker_trust.h"
 
 #include <openssl/err.h>
-#include <openssl/pem.h>
 #include <openssl/x509_vfy.h>
 
-#include <fstream>
-#include <iterator>
-#include <system_error>
-#include <vector>
-
+#include "platform/crypto/certificate_folder.h"
 #include "platform/crypto/openssl_ptr.h"
 #include "platform/crypto/providers.h"
 
 namespace crypto {
 
 using namespace detail;
-
-namespace {
-
-constexpr std::uintmax_t kMaxCertificateFileSize = 1 << 20;
-
-// Adds the certificates of one file; returns how many.
-int AddCertificatesFromFile(X509_STORE* store, const std::filesystem::path& file) {
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(file, error);
-  if (error || size == 0 || size > kMaxCertificateFileSize) return 0;
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                         std::istreambuf_iterator<char>());
-  int added = 0;
-  BioPtr bio(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
-  while (bio) {
-    X509Ptr certificate(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
-    if (!certificate) break;
-    if (X509_STORE_add_cert(store, certificate.get()) == 1) ++added;
-  }
-  if (added == 0) {
-    if (X509Ptr certificate = ParseCertificate(bytes)) {
-      if (X509_STORE_add_cert(store, certificate.get()) == 1) ++added;
-    }
-  }
-  ERR_clear_error();
-  return added;
-}
-
-}  // namespace
 
 PadMakerVerdict CheckPadMakerTrust(std::span<const std::uint8_t> padCertificate,
                                    const std::filesystem::path& folder) {
@@ -60,15 +25,7 @@ PadMakerVerdict CheckPadMakerTrust(std::span<const std::uint8_t> padCertificate,
     verdict.problem = "out of memory";
     return verdict;
   }
-  int anchors = 0;
-  std::error_code error;
-  if (!folder.empty() && std::filesystem::is_directory(folder, error)) {
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-      if (entry.is_regular_file(error))
-        anchors += AddCertificatesFromFile(store.get(), entry.path());
-    }
-  }
-  if (anchors == 0) {
+  if (AddCertificatesFromFolder(store.get(), folder) == 0) {
     verdict.problem = "the folder of trusted pad-maker certificates holds no certificate";
     return verdict;
   }

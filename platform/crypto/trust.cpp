@@ -1,48 +1,15 @@
 #include "platform/crypto/trust.h"
 
 #include <openssl/err.h>
-#include <openssl/pem.h>
 #include <openssl/x509_vfy.h>
 
-#include <fstream>
-#include <iterator>
-#include <system_error>
-
+#include "platform/crypto/certificate_folder.h"
 #include "platform/crypto/openssl_ptr.h"
 #include "platform/crypto/providers.h"
 
 namespace crypto {
 
 using namespace detail;
-
-namespace {
-
-// Root files bigger than this are not certificates; skip them rather than read them whole.
-constexpr std::uintmax_t kMaxRootFileSize = 1 << 20;
-
-void AddRootsFromFile(X509_STORE* store, const std::filesystem::path& file) {
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(file, error);
-  if (error || size == 0 || size > kMaxRootFileSize) return;
-  std::ifstream in(file, std::ios::binary);
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
-  bool added = false;
-  BioPtr bio(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
-  while (bio) {
-    X509Ptr certificate(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
-    if (!certificate) break;
-    added = X509_STORE_add_cert(store, certificate.get()) == 1 || added;
-  }
-  if (!added) {
-    if (X509Ptr certificate = ParseCertificate(bytes)) {
-      X509_STORE_add_cert(store, certificate.get());
-    }
-  }
-  ERR_clear_error();
-}
-
-}  // namespace
 
 TrustVerdict CheckCertificateTrust(std::span<const std::uint8_t> signerCertificate,
                                    const std::vector<Der>& intermediates,
@@ -61,12 +28,7 @@ TrustVerdict CheckCertificateTrust(std::span<const std::uint8_t> signerCertifica
     ERR_clear_error();
     return verdict;
   }
-  if (!extraRootsFolder.empty()) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(extraRootsFolder, error)) {
-      if (entry.is_regular_file(error)) AddRootsFromFile(store.get(), entry.path());
-    }
-  }
+  AddCertificatesFromFolder(store.get(), extraRootsFolder);
 
   X509StackPtr untrusted(sk_X509_new_null());
   for (const Der& der : intermediates) {
