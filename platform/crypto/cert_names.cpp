@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/crypto/openssl_ptr.h"
+#include "platform/crypto/openssl_text.h"
 
 namespace crypto {
 
@@ -13,42 +14,11 @@ using namespace detail;
 
 namespace {
 
-std::u16string Utf8ToUtf16(const unsigned char* text, int length) {
-  std::u16string out;
-  const unsigned char* p = text;
-  const unsigned char* end = text + std::max(length, 0);
-  while (p < end) {
-    char32_t c = *p++;
-    int more = 0;
-    if (c >= 0xF0) {
-      c &= 0x07;
-      more = 3;
-    } else if (c >= 0xE0) {
-      c &= 0x0F;
-      more = 2;
-    } else if (c >= 0xC0) {
-      c &= 0x1F;
-      more = 1;
-    } else if (c >= 0x80) {
-      c = 0xFFFD;
-    }
-    for (; more > 0 && p < end && (*p & 0xC0) == 0x80; --more) c = (c << 6) | (*p++ & 0x3F);
-    if (more > 0 || c > 0x10FFFF) c = 0xFFFD;
-    if (c >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
-  }
-  return out;
-}
-
 std::u16string EntryText(const X509_NAME_ENTRY* entry) {
   unsigned char* utf8 = nullptr;
   const int length = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(entry));
   std::u16string text;
-  if (length >= 0) text = Utf8ToUtf16(utf8, length);
+  if (length >= 0) text = OpenSslUtf8ToUtf16(utf8, length);
   OPENSSL_free(utf8);
   ERR_clear_error();
   return text;
@@ -73,8 +43,8 @@ std::u16string SimpleDisplayName(X509* certificate, const X509_NAME* name, bool 
   for (int i = 0; names && i < sk_GENERAL_NAME_num(names) && text.empty(); ++i) {
     const GENERAL_NAME* general = sk_GENERAL_NAME_value(names, i);
     if (general->type == GEN_EMAIL) {
-      text = Utf8ToUtf16(ASN1_STRING_get0_data(general->d.rfc822Name),
-                         ASN1_STRING_length(general->d.rfc822Name));
+      text = OpenSslUtf8ToUtf16(ASN1_STRING_get0_data(general->d.rfc822Name),
+                                ASN1_STRING_length(general->d.rfc822Name));
     }
   }
   GENERAL_NAMES_free(names);

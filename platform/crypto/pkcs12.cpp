@@ -4,7 +4,10 @@
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
+
 #include "platform/crypto/openssl_ptr.h"
+#include "platform/crypto/openssl_text.h"
 #include "platform/crypto/providers.h"
 
 namespace crypto {
@@ -183,36 +186,6 @@ bool PrepareImport(PKCS12* pkcs12, const char*& password, IterationBudget& budge
   return true;
 }
 
-std::u16string Utf8ToUtf16(const std::string& text) {
-  std::u16string out;
-  const auto* p = reinterpret_cast<const unsigned char*>(text.c_str());
-  while (*p) {
-    char32_t c = *p++;
-    int more = 0;
-    if (c >= 0xF0) {
-      c &= 0x07;
-      more = 3;
-    } else if (c >= 0xE0) {
-      c &= 0x0F;
-      more = 2;
-    } else if (c >= 0xC0) {
-      c &= 0x1F;
-      more = 1;
-    } else if (c >= 0x80) {
-      c = 0xFFFD;
-    }
-    for (; more > 0 && (*p & 0xC0) == 0x80; --more) c = (c << 6) | (*p++ & 0x3F);
-    if (more > 0 || c > 0x10FFFF) c = 0xFFFD;
-    if (c >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
-  }
-  return out;
-}
-
 Der ToDer(X509* certificate) {
   unsigned char* der = nullptr;
   const int length = i2d_X509(certificate, &der);
@@ -275,8 +248,9 @@ Pkcs12Status ImportPkcs12(std::span<const std::uint8_t> bytes, std::u16string_vi
   contents.certificate = ToDer(keyCertificate);
   int aliasLength = 0;
   if (const unsigned char* alias = X509_alias_get0(keyCertificate, &aliasLength)) {
-    contents.friendlyName = Utf8ToUtf16(
-        std::string(reinterpret_cast<const char*>(alias), static_cast<std::size_t>(aliasLength)));
+    // The friendly name is a C string to the platform: it ends at its first NUL.
+    const unsigned char* end = std::find(alias, alias + std::max(aliasLength, 0), 0);
+    contents.friendlyName = OpenSslUtf8ToUtf16(alias, static_cast<int>(end - alias));
   }
   contents.key.emplace(keyOwner.release());
   return Pkcs12Status::kOk;

@@ -21,6 +21,7 @@
 #include "platform/pdflib/dpl.h"
 #include "platform/pdflib/image_source.h"
 #include "platform/pdflib/text_conversion.h"
+#include "platform/winapi/text_encoding.h"
 
 namespace pdflib {
 namespace {
@@ -42,13 +43,6 @@ bool isTiffSignature(const unsigned char* b, std::size_t n) {
 // Text of a PDF text string (PDFDocEncoding, or UTF-16BE / UTF-8 with a byte-order mark).
 std::u16string textOfBytes(const std::string& bytes) {
   return ToUtf16(QPDFObjectHandle::newString(bytes).getUTF8Value());
-}
-
-std::u16string widenBytes(const std::string& bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
-  for (unsigned char c : bytes) out += static_cast<char16_t>(c);
-  return out;
 }
 
 class CappedPipeline : public Pipeline {
@@ -338,7 +332,8 @@ std::u16string Document::FieldTitle(int index) {
 std::u16string Document::FieldValue(int index) {
   const FormField* f = field(index);
   if (!f) return {};
-  if (FieldTypeCode(*f) == DPL_FIELD_SIGNATURE) return widenBytes(signatureDictionaryText(*f));
+  if (FieldTypeCode(*f) == DPL_FIELD_SIGNATURE)
+    return unicode::Latin1ToUtf16(signatureDictionaryText(*f));
   QPDFObjectHandle holder = InheritedFieldHolder(*f, "/V");
   if (holder.isNull()) return {};
   QPDFObjectHandle value = holder.getKey("/V");

@@ -4,19 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/winapi/text_encoding.h"
+
 namespace xml {
 
 namespace {
-
-void AppendUtf16(std::u16string& out, char32_t c) {
-  if (c < 0x10000) {
-    out.push_back(static_cast<char16_t>(c));
-  } else {
-    c -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 | (c >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 | (c & 0x3FF)));
-  }
-}
 
 // pugixml's strings are UTF-8; the queries answer UTF-16.
 std::u16string FromUtf8(std::string_view text) {
@@ -30,7 +22,7 @@ std::u16string FromUtf8(std::string_view text) {
     for (std::size_t k = 1; k <= extra; ++k) {
       c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
     }
-    AppendUtf16(out, c);
+    unicode::AppendUtf16(out, c);
     i += extra + 1;
   }
   return out;
