@@ -11,6 +11,7 @@
 #include "platform/components/grennix/libtiff_check.h"
 #include "platform/components/known_components.h"
 #include "platform/deployment/secrets.h"
+#include "platform/winapi/text_encoding.h"
 
 namespace components {
 namespace {
@@ -32,17 +33,11 @@ std::u16string Utf8ToUtf16(const std::string& text) {
       code = code << 6 | (next & 0x3F);
     }
     if (!ok || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      out.push_back(u'\uFFFD');
+      out.push_back(unicode::kReplacementCharacter);
       i += 1;
       continue;
     }
-    if (code >= 0x10000) {
-      code -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(code));
-    }
+    unicode::AppendUtf16(out, code);
     i += length;
   }
   return out;
