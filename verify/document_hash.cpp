@@ -15,7 +15,16 @@ constexpr const char* kCreateHashFunction = "_CreateHashFromPDFFile_";
 constexpr const char* kCreateBufferHashFunction = "_CreateHashFromBuffer_";
 constexpr const char* kReadFileFunction = "_ReadFileData_";
 
-ALG_ID AlgorithmOfExpectedLength(std::size_t length) {
+void ReportLeftError(const SignatureFieldInfo& record, const char* function, HRESULT& result) {
+  if (GetLastError() != 0) {
+    ReportCryptoError(record, function, "UNKNOWN");
+    result = E_FAIL;
+  }
+}
+
+}  // namespace
+
+ALG_ID Hash1Algorithm(std::size_t length) {
   switch (length) {
     case 32:
       return CALG_SHA_256;
@@ -26,20 +35,11 @@ ALG_ID AlgorithmOfExpectedLength(std::size_t length) {
   }
 }
 
-void ReportLeftError(const SignatureFieldInfo& record, const char* function, HRESULT& result) {
-  if (GetLastError() != 0) {
-    ReportCryptoError(record, function, "UNKNOWN");
-    result = E_FAIL;
-  }
-}
-
-}  // namespace
-
 HRESULT CreateHashFromPDFFile(SignatureFieldInfo& record, const std::filesystem::path& document,
                               std::size_t expectedDigestLength) {
   HRESULT result = E_FAIL;
   [&] {
-    auto hash = crypto::HashObject::Create(AlgorithmOfExpectedLength(expectedDigestLength));
+    auto hash = crypto::HashObject::Create(Hash1Algorithm(expectedDigestLength));
     if (!hash) {
       SetLastError(crypto::kNteBadAlgId);
       ReportCryptoError(record, kCreateHashFunction, "_CryptCreateHash_");

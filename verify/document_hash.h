@@ -12,9 +12,13 @@
 
 struct SignatureFieldInfo;
 
+// The algorithm of a hash 1 by the length of its digest: 32 bytes SHA-256, 64 SHA-512, any
+// other (20 among them) SHA-1.
+ALG_ID Hash1Algorithm(std::size_t length);
+
 // Hashes the first `record.contentLength` bytes of `document` and writes the digest into
-// `hash1Computed` (upper-case hex). The expected digest length picks the algorithm: 20 SHA-1,
-// 32 SHA-256, 64 SHA-512, any other SHA-1. The file is streamed, never held whole. Failures
+// `hash1Computed` (upper-case hex). The expected digest length picks the algorithm
+// (Hash1Algorithm). The file is streamed, never held whole. Failures
 // leave the thread's error code (30 an empty or unreadable file, 87 a length beyond the file)
 // and are reported with "_CreateHashFromPDFFile_"; any non-zero error code at the end, also one
 // left by an earlier call, makes the result E_FAIL.

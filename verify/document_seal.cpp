@@ -18,6 +18,7 @@
 #include "verify/hex_text.h"
 #include "verify/md5_checksum.h"
 #include "verify/signature_field_info.h"
+#include "verify/text_convert.h"
 
 namespace {
 
@@ -43,13 +44,6 @@ const std::uint8_t* Built() {
 void LogException(const CryptoPP::Exception& exception) {
   OutputDebugText(exception.what());
   LogCryptoLibraryException();
-}
-
-std::u16string UpperAscii(std::u16string text) {
-  for (char16_t& c : text) {
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  }
-  return text;
 }
 
 }  // namespace

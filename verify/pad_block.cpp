@@ -43,13 +43,6 @@ std::u16string Text(std::uint32_t id) {
   return Utf8ToUtf16(LoadString(id));
 }
 
-std::u16string Upper(std::u16string text) {
-  for (char16_t& c : text) {
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-  }
-  return text;
-}
-
 std::uint32_t LittleEndian32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
@@ -345,11 +338,11 @@ HRESULT RSADecryptSD2BlockInternal(
     const Sd2Element scheme = FindSd2Element(text, "RSAScheme");
     if (!scheme.closed || !hashType.closed) return fail(ERROR_NOT_FOUND);
     record.rsaScheme = AnsiToUtf16(scheme.value);
-    record.securityMode = Upper(AnsiToUtf16(hashType.value));
+    record.securityMode = UpperAscii(AnsiToUtf16(hashType.value));
   } else {
     record.rsaScheme = Text(kStringUnknown);
     record.securityMode = Text(kStringUnknown);
-    if (hashType.closed) record.securityMode = Upper(AnsiToUtf16(hashType.value));
+    if (hashType.closed) record.securityMode = UpperAscii(AnsiToUtf16(hashType.value));
   }
 
   const Sd2Element contentLength = FindSd2Element(text, "contentLength");

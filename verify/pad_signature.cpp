@@ -12,7 +12,9 @@
 #include "platform/crypto/rsa_raw_verify.h"
 #include "platform/crypto/rsa_signature.h"
 #include "platform/winapi/last_error.h"
+#include "verify/document_hash.h"
 #include "verify/error_reporting.h"
+#include "verify/sd2_block_text.h"
 #include "verify/signature_field_info.h"
 #include "verify/text_convert.h"
 
@@ -20,39 +22,6 @@ namespace {
 
 constexpr std::uint32_t kErrorInvalidData = 13;    // Base64 that does not decode
 constexpr std::uint32_t kNteBadLen = 0x80090004u;  // hash value shorter than the digest
-
-std::u16string Upper(std::u16string_view text) {
-  std::u16string out(text);
-  for (char16_t& c : out) {
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-  }
-  return out;
-}
-
-std::u16string WithoutEscapedLineBreaks(std::u16string_view text) {
-  static constexpr std::u16string_view kEscapedLineBreak = u"&#xD;\n";
-  std::u16string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    if (text.compare(i, kEscapedLineBreak.size(), kEscapedLineBreak) == 0) {
-      i += kEscapedLineBreak.size();
-    } else {
-      out.push_back(text[i++]);
-    }
-  }
-  return out;
-}
-
-ALG_ID DigestOfHash1(std::size_t length) {
-  switch (length) {
-    case 32:
-      return CALG_SHA_256;
-    case 64:
-      return CALG_SHA_512;
-    default:
-      return CALG_SHA1;
-  }
-}
 
 void Fail(SignatureFieldInfo& record, std::uint32_t code, std::string_view api) {
   SetLastError(code);
@@ -68,7 +37,8 @@ void VerifyWithCng(SignatureFieldInfo& record, std::span<const std::uint8_t> cer
     if (record.rsaScheme == u"PSS") {
       const std::u16string_view mode = record.securityMode;
       const bool padMode = mode == u"COMBINATION" || mode == u"HASH1" || mode == u"HASH2";
-      const std::u16string name = Upper(padMode ? record.hash1Algorithm : record.hashAlgorithm);
+      const std::u16string name =
+          UpperAscii(padMode ? record.hash1Algorithm : record.hashAlgorithm);
       ALG_ID digest = CALG_SHA_256;
       std::size_t salt = 32;
       if (name == u"SHA1") {
@@ -125,7 +95,7 @@ void VerifyPadSignature(SignatureFieldInfo& record, std::span<const std::uint8_t
 
   // The signed data by the mode.
   std::vector<std::uint8_t> data;
-  const std::u16string mode = Upper(record.securityMode);
+  const std::u16string mode = UpperAscii(record.securityMode);
   if (mode == u"COMBINATION") {
     data.assign(hash2.begin(), hash2.end());
     data.insert(data.end(), hash1.begin(), hash1.end());
@@ -137,7 +107,7 @@ void VerifyPadSignature(SignatureFieldInfo& record, std::span<const std::uint8_t
 
   // The hash object takes the digest's length from the start of the data; data shorter than
   // that (or none, for an unknown mode) cannot be its value.
-  const ALG_ID algorithm = DigestOfHash1(hash1.size());
+  const ALG_ID algorithm = Hash1Algorithm(hash1.size());
   const std::size_t digestLength = crypto::Digest(algorithm, {}).size();
   if (data.size() < digestLength || digestLength == 0) {
     Fail(record, kNteBadLen, "_CryptSetHashParam_");

@@ -24,8 +24,13 @@ struct Sd2Element {
 
 Sd2Element FindSd2Element(std::string_view text, std::string_view name);
 
-// A Base64 value of the block: every "&#xD;" followed by a line feed is removed, then the rest
-// is decoded as standard Base64 without a header. Nothing when it does not decode.
+// The text without its escaped line breaks: every "&#xD;" followed by a line feed, as the
+// block's writer breaks long Base64 values.
+std::string WithoutEscapedLineBreaks(std::string_view text);
+std::u16string WithoutEscapedLineBreaks(std::u16string_view text);
+
+// A Base64 value of the block: its escaped line breaks are removed, then the rest is decoded as
+// standard Base64 without a header. Nothing when it does not decode.
 std::optional<std::vector<std::uint8_t>> DecodeSd2Base64(std::string_view value);
 
 // Windows-1252 text to UTF-16.

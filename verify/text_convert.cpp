@@ -41,3 +41,11 @@ std::u16string Utf8ToUtf16(std::string_view text) {
 std::u16string BytesToChars(std::string_view bytes) {
   return unicode::Latin1ToUtf16(bytes);
 }
+
+std::u16string UpperAscii(std::u16string_view text) {
+  std::u16string out(text);
+  for (char16_t& c : out) {
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  }
+  return out;
+}

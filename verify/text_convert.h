@@ -10,3 +10,5 @@ std::string Utf16ToUtf8(std::u16string_view text);
 std::u16string Utf8ToUtf16(std::string_view text);
 // Each byte as one character U+0000 to U+00FF (the PDF library's form of dictionary text).
 std::u16string BytesToChars(std::string_view bytes);
+// Letters a to z made upper case; every other character stays as it is.
+std::u16string UpperAscii(std::u16string_view text);
