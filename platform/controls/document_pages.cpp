@@ -1,13 +1,12 @@
 #include "platform/controls/document_pages.h"
 
 #include <poppler-qt6.h>
-#include <tiffio.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
-#include <cstring>
 #include <span>
+
+#include "platform/components/memory_tiff.h"
 
 namespace {
 
@@ -48,77 +47,19 @@ class PdfPages final : public DocumentPages {
 // ---------------------------------------------------------------------------------------------
 // TIFF
 
-struct MemoryFile {
-  const QByteArray* bytes;
-  toff_t position = 0;
-};
-
-tsize_t ReadMemory(thandle_t handle, tdata_t buffer, tsize_t size) {
-  auto* file = static_cast<MemoryFile*>(handle);
-  const auto total = static_cast<toff_t>(file->bytes->size());
-  if (size <= 0 || file->position >= total) return 0;
-  const toff_t n = std::min<toff_t>(static_cast<toff_t>(size), total - file->position);
-  std::memcpy(buffer, file->bytes->constData() + file->position, n);
-  file->position += n;
-  return static_cast<tsize_t>(n);
-}
-
-tsize_t WriteMemory(thandle_t, tdata_t, tsize_t) {
-  return 0;
-}
-
-toff_t SeekMemory(thandle_t handle, toff_t offset, int whence) {
-  auto* file = static_cast<MemoryFile*>(handle);
-  toff_t base = 0;
-  if (whence == SEEK_CUR) base = file->position;
-  if (whence == SEEK_END) base = static_cast<toff_t>(file->bytes->size());
-  if (offset > UINT64_MAX - base) return static_cast<toff_t>(-1);
-  file->position = base + offset;
-  return file->position;
-}
-
-int CloseMemory(thandle_t) {
-  return 0;
-}
-
-toff_t SizeMemory(thandle_t handle) {
-  return static_cast<toff_t>(static_cast<MemoryFile*>(handle)->bytes->size());
-}
-
-int MapMemory(thandle_t, tdata_t*, toff_t*) {
-  return 0;
-}
-
-void UnmapMemory(thandle_t, tdata_t, toff_t) {}
-
-int QuietTiff(TIFF*, void*, const char*, const char*, va_list) {
-  return 1;
-}
-
-// One libtiff handle over the bytes, closed with the object.
+// One libtiff handle over the document's bytes, which must outlive it.
 class TiffHandle {
  public:
-  explicit TiffHandle(const QByteArray& bytes) : memory_{&bytes, 0} {
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    if (!options) return;
-    TIFFOpenOptionsSetErrorHandlerExtR(options, QuietTiff, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, QuietTiff, nullptr);
-    // Bounds every single allocation libtiff makes for a hostile file.
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t{512} << 20);
-    tiff_ = TIFFClientOpenExt("document", "rm", &memory_, ReadMemory, WriteMemory, SeekMemory,
-                              CloseMemory, SizeMemory, MapMemory, UnmapMemory, options);
-    TIFFOpenOptionsFree(options);
-  }
-  ~TiffHandle() {
-    if (tiff_) TIFFClose(tiff_);
-  }
-  TiffHandle(const TiffHandle&) = delete;
-  TiffHandle& operator=(const TiffHandle&) = delete;
-  TIFF* get() const { return tiff_; }
+  explicit TiffHandle(const QByteArray& bytes)
+      : tiff_(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                        static_cast<std::size_t>(bytes.size())),
+              "document",
+              // Bounds every single allocation libtiff makes for a hostile file.
+              tmsize_t{512} << 20) {}
+  TIFF* get() const { return tiff_.get(); }
 
  private:
-  MemoryFile memory_;
-  TIFF* tiff_ = nullptr;
+  components::MemoryTiff tiff_;
 };
 
 class TiffPages final : public DocumentPages {
