@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/components/known_components.h"
+#include "platform/winapi/program_directory.h"
 
 namespace components {
 namespace {
@@ -27,9 +28,8 @@ Registry& registry() {
 }
 
 std::filesystem::path programDirectory() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::current_path() : exe.parent_path();
+  if (std::optional<std::filesystem::path> directory = ProgramDirectory()) return *directory;
+  return std::filesystem::current_path();
 }
 
 // Opens the library once and returns its entry point, or nullptr.

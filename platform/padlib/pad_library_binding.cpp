@@ -3,7 +3,8 @@
 #include <dlfcn.h>
 
 #include <mutex>
-#include <system_error>
+
+#include "platform/winapi/program_directory.h"
 
 namespace padlib {
 
@@ -41,9 +42,7 @@ std::filesystem::path LibraryDirectory() {
     std::lock_guard lock(BindingMutex());
     if (!DirectoryOverride().empty()) return DirectoryOverride();
   }
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::path() : program.parent_path();
+  return ProgramDirectory().value_or(std::filesystem::path());
 }
 
 PadLibraryBinding::PadLibraryBinding() : PadLibraryBinding(LibraryDirectory() / kLibraryFileName) {}

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/winapi/program_directory.h"
+
 namespace pdflib {
 namespace {
 
@@ -20,9 +22,9 @@ DirectorySetting& directorySetting() {
 }
 
 std::filesystem::path programDirectory() {
+  if (std::optional<std::filesystem::path> directory = ProgramDirectory()) return *directory;
   std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::current_path(ec) : exe.parent_path();
+  return std::filesystem::current_path(ec);
 }
 
 template <class Fn>
