@@ -4,6 +4,7 @@
 // its interfaces by id, as the programs did with in-process COM servers.
 
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "platform/winapi/guid.h"
@@ -40,5 +41,17 @@ class ComPtr {
   std::shared_ptr<IComponent> object_;
   Interface* iface_ = nullptr;
 };
+
+// What every component library's OrbComponentCreate does (registry.h): a new `Component` in
+// *out when `clsid` is the text of `own`, the library's one class id. E_POINTER without `out`,
+// REGDB_E_CLASSNOTREG for another class, E_OUTOFMEMORY when the object cannot be made.
+template <class Component>
+HRESULT CreateComponent(const char* clsid, const Guid& own, IComponent** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!clsid || clsid != own.ToString()) return REGDB_E_CLASSNOTREG;
+  *out = new (std::nothrow) Component();
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
 
 }  // namespace components

@@ -1,6 +1,5 @@
 // The signature comparison component as a shared library of the components folder.
 
-#include <new>
 #include <stop_token>
 
 #include "platform/components/comparison/comparison.h"
@@ -47,9 +46,6 @@ class ComparisonComponent final : public IComponent, public IComparison {
 
 extern "C" __attribute__((visibility("default"))) HRESULT OrbComponentCreate(
     const char* clsid, components::IComponent** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  if (!clsid || clsid != components::kClsidComparison.ToString()) return REGDB_E_CLASSNOTREG;
-  *out = new (std::nothrow) components::ComparisonComponent();
-  return *out ? S_OK : E_OUTOFMEMORY;
+  return components::CreateComponent<components::ComparisonComponent>(
+      clsid, components::kClsidComparison, out);
 }

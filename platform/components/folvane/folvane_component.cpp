@@ -2,8 +2,6 @@
 // and asked for its interface, so the verifier starts as with the maker's component; its
 // operations answer E_NOTIMPL until the component's signatures inside a PDF are read.
 
-#include <new>
-
 #include "platform/components/folvane/folvane.h"
 #include "platform/components/known_components.h"
 
@@ -39,9 +37,6 @@ class FolvaneComponent final : public IComponent, public IFolvane {
 
 extern "C" __attribute__((visibility("default"))) HRESULT OrbComponentCreate(
     const char* clsid, components::IComponent** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  if (!clsid || clsid != components::kClsidFolvane.ToString()) return REGDB_E_CLASSNOTREG;
-  *out = new (std::nothrow) components::FolvaneComponent();
-  return *out ? S_OK : E_OUTOFMEMORY;
+  return components::CreateComponent<components::FolvaneComponent>(clsid, components::kClsidFolvane,
+                                                                   out);
 }

@@ -4,8 +4,6 @@
 
 #include <openssl/crypto.h>
 
-#include <new>
-
 #include "platform/components/grennix/grennix.h"
 #include "platform/components/grennix/grennix_format.h"
 #include "platform/components/grennix/libtiff_check.h"
@@ -168,9 +166,6 @@ class GrennixComponent final : public IComponent, public IGrennix {
 
 extern "C" __attribute__((visibility("default"))) HRESULT OrbComponentCreate(
     const char* clsid, components::IComponent** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  if (!clsid || clsid != components::kClsidGrennix.ToString()) return REGDB_E_CLASSNOTREG;
-  *out = new (std::nothrow) components::GrennixComponent();
-  return *out ? S_OK : E_OUTOFMEMORY;
+  return components::CreateComponent<components::GrennixComponent>(clsid, components::kClsidGrennix,
+                                                                   out);
 }

@@ -2,8 +2,6 @@
 // asked for its interface, so the verifier starts as with the maker's component; its
 // operations answer E_NOTIMPL until the ISO output is written.
 
-#include <new>
-
 #include "platform/components/known_components.h"
 #include "platform/components/utilities/signature_utilities.h"
 
@@ -27,11 +25,6 @@ class UtilitiesComponent final : public IComponent, public ISignatureUtilities {
 
 extern "C" __attribute__((visibility("default"))) HRESULT OrbComponentCreate(
     const char* clsid, components::IComponent** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  if (!clsid || clsid != components::kClsidSignatureUtilities.ToString()) {
-    return REGDB_E_CLASSNOTREG;
-  }
-  *out = new (std::nothrow) components::UtilitiesComponent();
-  return *out ? S_OK : E_OUTOFMEMORY;
+  return components::CreateComponent<components::UtilitiesComponent>(
+      clsid, components::kClsidSignatureUtilities, out);
 }
