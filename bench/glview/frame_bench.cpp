@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/glview/bench_signature.h"
+#include "bench/glview/ratio_reporter.h"
 #include "glview/core/scatter_model.h"
 
 namespace {
@@ -64,20 +65,6 @@ void BM_CopyPointsBaseline(benchmark::State& state) {
   PerPoint(state);
 }
 BENCHMARK(BM_CopyPointsBaseline)->Unit(benchmark::kMicrosecond);
-
-// Keeps each benchmark's time per iteration for the closing ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        times[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 

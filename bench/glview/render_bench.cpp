@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/glview/bench_signature.h"
+#include "bench/glview/ratio_reporter.h"
 #include "glview/selectable_scatter_graph.h"
 
 namespace {
@@ -92,19 +93,6 @@ void BM_EmptyFrameBaseline(benchmark::State& state) {
   for (auto _ : state) RenderNow(*g_empty);
   FramesPerIteration(state, g_empty->frames - before);
 }
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        times[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-  }
-  std::map<std::string, double> times;
-};
 
 bool HasDisplay() {
   const char* display = std::getenv("DISPLAY");
