@@ -3,9 +3,6 @@
 #include <GL/glu.h>
 
 #include <cmath>
-#include <limits>
-
-#include "glview/core/significant.h"
 
 bool PolygonContains(const std::vector<LassoPoint>& polygon, std::int32_t x, std::int32_t y) {
   if (polygon.size() < 3) return false;
@@ -48,36 +45,24 @@ bool SelectRangesInLasso(ScatterRanges& ranges, const ScatterData& data,
                          const std::vector<LassoPoint>& polygon, std::int32_t side_max_pressure) {
   if (polygon.size() < 3 || !data.HasPoints() || !mapping.draws()) return false;
 
-  constexpr float kMax = std::numeric_limits<float>::max();
-  float max_x = -kMax, min_x = kMax, max_y = -kMax, min_y = kMax;
-  float min_z = kMax;
-  float max_z = static_cast<float>(side_max_pressure);
-  bool selected = false;
+  PointBounds bounds(side_max_pressure);
   for (std::int32_t i = 0; i < data.count; ++i) {
     const Point3f& p = data.points[i];
     if (!ranges.IsInRange(p.x, p.y, p.z)) continue;  // also rejects NaN
     CubePoint scene;
     LassoPoint pixel;
     if (!mapping.Placed(p, &scene) || !ProjectToClient(scene, view, &pixel)) continue;
-    if (!PolygonContains(polygon, pixel.x, pixel.y)) continue;
-    selected = true;
-    if (p.x > max_x) max_x = p.x;
-    if (p.x < min_x) min_x = p.x;
-    if (p.y > max_y) max_y = p.y;
-    if (p.y < min_y) min_y = p.y;
-    if (p.z < min_z) min_z = p.z;
-    if (p.z > max_z) max_z = p.z;
+    if (PolygonContains(polygon, pixel.x, pixel.y)) bounds.Add(p);
   }
-  if (!selected) return false;
+  if (!bounds.any) return false;
 
-  constexpr int kDigits = 5;
+  // The selection's ranges are fixed from now on.
   auto fit = [](AxisRange& axis, float lo, float hi) {
     axis.auto_range = 0;
-    axis.maximum = RoundUpSignificant(hi, kDigits);
-    axis.minimum = RoundDownSignificant(lo, kDigits);
+    FitAxis(axis, lo, hi);
   };
-  fit(ranges.x, min_x, max_x);
-  fit(ranges.y, min_y, max_y);
-  fit(ranges.z, min_z, max_z);
+  fit(ranges.x, bounds.min_x, bounds.max_x);
+  fit(ranges.y, bounds.min_y, bounds.max_y);
+  fit(ranges.z, bounds.min_z, bounds.max_z);
   return true;
 }

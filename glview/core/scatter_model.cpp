@@ -32,35 +32,45 @@ float ScaleOfRanges(const ScatterRanges& ranges, ReferenceSize reference) {
   return std::isfinite(scale) ? scale : 0.0f;
 }
 
+PointBounds::PointBounds(std::int32_t side_max_pressure)
+    : min_x(std::numeric_limits<float>::max()),
+      max_x(-std::numeric_limits<float>::max()),
+      min_y(std::numeric_limits<float>::max()),
+      max_y(-std::numeric_limits<float>::max()),
+      min_z(std::numeric_limits<float>::max()),
+      max_z(static_cast<float>(side_max_pressure)) {}
+
+void PointBounds::Add(const Point3f& p) {
+  any = true;
+  if (p.x > max_x) max_x = p.x;
+  if (p.x < min_x) min_x = p.x;
+  if (p.y > max_y) max_y = p.y;
+  if (p.y < min_y) min_y = p.y;
+  if (p.z < min_z) min_z = p.z;
+  if (p.z > max_z) max_z = p.z;
+}
+
+void FitAxis(AxisRange& axis, float lo, float hi) {
+  axis.maximum = RoundUpSignificant(hi, kSignificantDigits);
+  axis.minimum = RoundDownSignificant(lo, kSignificantDigits);
+}
+
 float ComputeScatterRange(ScatterRanges& ranges, const ScatterData& data, const std::int32_t* mask,
                           std::int32_t side_max_pressure, ReferenceSize reference) {
   if (ranges.AnyAuto() && data.HasPoints()) {
-    constexpr float kMax = std::numeric_limits<float>::max();
-    float max_x = -kMax, min_x = kMax, max_y = -kMax, min_y = kMax;
-    float min_z = kMax;
-    float max_z = static_cast<float>(side_max_pressure);
-    bool counted = false;
+    PointBounds bounds(side_max_pressure);
     for (std::int32_t i = 0; i < data.count; ++i) {
       if (mask && mask[i] == 0) continue;
       const Point3f& p = data.points[i];
-      if (!IsFinitePoint(p)) continue;
-      counted = true;
-      if (p.x > max_x) max_x = p.x;
-      if (p.x < min_x) min_x = p.x;
-      if (p.y > max_y) max_y = p.y;
-      if (p.y < min_y) min_y = p.y;
-      if (p.z < min_z) min_z = p.z;
-      if (p.z > max_z) max_z = p.z;
+      if (IsFinitePoint(p)) bounds.Add(p);
     }
-    if (counted) {
+    if (bounds.any) {
       auto fit = [](AxisRange& axis, float lo, float hi) {
-        if (!axis.auto_range) return;
-        axis.maximum = RoundUpSignificant(hi, kSignificantDigits);
-        axis.minimum = RoundDownSignificant(lo, kSignificantDigits);
+        if (axis.auto_range) FitAxis(axis, lo, hi);
       };
-      fit(ranges.x, min_x, max_x);
-      fit(ranges.y, min_y, max_y);
-      fit(ranges.z, min_z, max_z);
+      fit(ranges.x, bounds.min_x, bounds.max_x);
+      fit(ranges.y, bounds.min_y, bounds.max_y);
+      fit(ranges.z, bounds.min_z, bounds.max_z);
     }
   }
   return ScaleOfRanges(ranges, reference);

@@ -53,6 +53,19 @@ inline constexpr std::int32_t kMinimumDrawnPoints = 8;
 // side adds nothing, and a result that is not finite is 0.
 float ScaleOfRanges(const ScatterRanges& ranges, ReferenceSize reference);
 
+// The box around a set of points, as the ranges are fitted to it: the top of z starts at the
+// side's maximum pressure, so the z axis always reaches it.
+struct PointBounds {
+  explicit PointBounds(std::int32_t side_max_pressure);
+  void Add(const Point3f& p);
+
+  bool any = false;  // a point was added
+  float min_x, max_x, min_y, max_y, min_z, max_z;
+};
+
+// Sets `axis` to `lo` ... `hi`, rounded outwards to 5 significant digits.
+void FitAxis(AxisRange& axis, float lo, float hi);
+
 // Fits the ranges of every auto-ranged axis to the counted points (all, or those whose mask
 // entry is not 0), rounded outwards to 5 significant digits. The top of the z range is at least
 // the side's maximum pressure. Points that are not finite are not counted; when no point counts,
