@@ -18,6 +18,22 @@ float UsableSpan(float span) {
   return (std::isfinite(span) && span != 0.0f) ? span : 0.0f;
 }
 
+// One segment into the arrays GL draws: its two ends (6 floats) and the colour of both ends as
+// opaque RGBA (8 bytes).
+inline void WriteSegment(float* vertex, std::uint8_t* colour, const float from[3],
+                         const float to[3], COLORREF c) {
+  vertex[0] = from[0];
+  vertex[1] = from[1];
+  vertex[2] = from[2];
+  vertex[3] = to[0];
+  vertex[4] = to[1];
+  vertex[5] = to[2];
+  colour[0] = colour[4] = ColorRefRed(c);
+  colour[1] = colour[5] = ColorRefGreen(c);
+  colour[2] = colour[6] = ColorRefBlue(c);
+  colour[3] = colour[7] = 255;
+}
+
 }  // namespace
 
 float ScaleOfRanges(const ScatterRanges& ranges, ReferenceSize reference) {
@@ -159,18 +175,8 @@ void SegmentBuffer::Reserve(std::size_t segments) {
 
 void SegmentBuffer::Add(const float from[3], const float to[3], COLORREF colour) {
   Reserve(segment_count + 1);
-  float* v = vertices.data() + segment_count * 6;
-  v[0] = from[0];
-  v[1] = from[1];
-  v[2] = from[2];
-  v[3] = to[0];
-  v[4] = to[1];
-  v[5] = to[2];
-  std::uint8_t* c = colours.data() + segment_count * 8;
-  c[0] = c[4] = ColorRefRed(colour);
-  c[1] = c[5] = ColorRefGreen(colour);
-  c[2] = c[6] = ColorRefBlue(colour);
-  c[3] = c[7] = 255;
+  WriteSegment(vertices.data() + segment_count * 6, colours.data() + segment_count * 8, from, to,
+               colour);
   ++segment_count;
 }
 
@@ -212,17 +218,8 @@ void BuildColouredFrame(const FrameMapping& mapping, const ScatterData& data,
       const float finite_test = (from[0] - from[0]) + (from[1] - from[1]) + (from[2] - from[2]) +
                                 (to[0] - to[0]) + (to[1] - to[1]) + (to[2] - to[2]);
       if (finite_test == 0.0f) {
-        vertex[0] = from[0];
-        vertex[1] = from[1];
-        vertex[2] = from[2];
-        vertex[3] = to[0];
-        vertex[4] = to[1];
-        vertex[5] = to[2];
+        WriteSegment(vertex, colour, from, to, c);
         vertex += 6;
-        colour[0] = colour[4] = ColorRefRed(c);
-        colour[1] = colour[5] = ColorRefGreen(c);
-        colour[2] = colour[6] = ColorRefBlue(c);
-        colour[3] = colour[7] = 255;
         colour += 8;
         ++drawn;
       }
