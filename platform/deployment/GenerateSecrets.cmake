@@ -7,7 +7,7 @@ cmake_minimum_required(VERSION 3.25)
 
 set(expected_sizes "sign_data_key=56" "seal_key=32" "seal_counter=16"
     "seal_placeholder_md5=32" "seal_placeholder_sha512=128" "standard_method_key=56"
-    "filter_blowfish_key=55")
+    "filter_blowfish_key=55" "tiff_seal_key=32")
 
 file(STRINGS ${SECRETS_FILE} lines)
 set(found "")
@@ -77,6 +77,7 @@ StoredSecret SealPlaceholderMd5() { return Stored_seal_placeholder_md5(); }
 StoredSecret SealPlaceholderSha512() { return Stored_seal_placeholder_sha512(); }
 StoredSecret StandardMethodKey() { return Stored_standard_method_key(); }
 StoredSecret FilterBlowfishKey() { return Stored_filter_blowfish_key(); }
+StoredSecret TiffSealKey() { return Stored_tiff_seal_key(); }
 }  // namespace deployment::generated
 ")
 file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)

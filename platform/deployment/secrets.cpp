@@ -21,7 +21,9 @@ void Reveal(const StoredSecret& stored, std::uint8_t* out, std::size_t size) {
 
 }  // namespace
 
-void RevealSealKey(std::uint8_t* out) { Reveal(generated::SealKey(), out, kSealKeySize); }
+void RevealSealKey(std::uint8_t* out) {
+  Reveal(generated::SealKey(), out, kSealKeySize);
+}
 void RevealSealCounter(std::uint8_t* out) {
   Reveal(generated::SealCounter(), out, kSealCounterSize);
 }
@@ -38,6 +40,10 @@ void RevealStandardMethodKey(std::uint8_t* out) {
 void RevealFilterBlowfishKey(std::uint8_t* out) {
   // 55 stored characters; Reveal fills the 56th byte, the text's terminating zero, with 0.
   Reveal(generated::FilterBlowfishKey(), out, kFilterBlowfishKeySize);
+}
+
+void RevealTiffSealKey(std::uint8_t* out) {
+  Reveal(generated::TiffSealKey(), out, kTiffSealKeySize);
 }
 
 }  // namespace deployment

@@ -15,6 +15,7 @@ inline constexpr std::size_t kSealPlaceholderSha512Size = 128;
 inline constexpr std::size_t kStandardMethodKeySize = 56;
 // The filter key is a 55-character text followed by its terminating zero byte.
 inline constexpr std::size_t kFilterBlowfishKeySize = 56;
+inline constexpr std::size_t kTiffSealKeySize = 32;
 
 // True when the build uses the development set instead of a deployment's secrets.
 bool IsDevelopmentSet();
@@ -32,6 +33,10 @@ void RevealSealPlaceholderSha512(std::uint8_t* out);
 // terminating zero byte). Callers wipe `out` when done.
 void RevealStandardMethodKey(std::uint8_t* out);
 void RevealFilterBlowfishKey(std::uint8_t* out);
+
+// The HMAC-SHA-256 key of the TIFF signing component's file seal, rebuilt into `out` (32 bytes).
+// Callers wipe `out` when done.
+void RevealTiffSealKey(std::uint8_t* out);
 
 }  // namespace deployment
 

@@ -21,6 +21,7 @@ StoredSecret SealPlaceholderMd5();
 StoredSecret SealPlaceholderSha512();
 StoredSecret StandardMethodKey();
 StoredSecret FilterBlowfishKey();
+StoredSecret TiffSealKey();
 }  // namespace generated
 
 }  // namespace deployment

@@ -132,8 +132,8 @@ class GrennixComponent final : public IComponent, public IGrennix {
         *status = grennix::kNotTiff;
         return S_OK;
       }
-      std::uint8_t key[deployment::kSealKeySize];
-      deployment::RevealSealKey(key);
+      std::uint8_t key[deployment::kTiffSealKeySize];
+      deployment::RevealTiffSealKey(key);
       *status = grennix::CheckSeal(document, container, key);
       OPENSSL_cleanse(key, sizeof key);
       return S_OK;
