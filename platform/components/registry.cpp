@@ -27,9 +27,11 @@ Registry& registry() {
   return instance;
 }
 
-std::filesystem::path programDirectory() {
-  if (std::optional<std::filesystem::path> directory = ProgramDirectory()) return *directory;
-  return std::filesystem::current_path();
+// The default components folder beside the program; empty when the program's own path is
+// unknown. Never the working directory: a library found there could be anybody's.
+std::filesystem::path defaultComponentDirectory() {
+  std::optional<std::filesystem::path> program = ProgramDirectory();
+  return program ? *program / "components" : std::filesystem::path();
 }
 
 // Opens the library once and returns its entry point, or nullptr.
@@ -60,7 +62,7 @@ void SetComponentDirectory(std::filesystem::path directory) {
 std::filesystem::path ComponentDirectory() {
   auto& reg = registry();
   std::lock_guard lock(reg.mutex);
-  return reg.directory.empty() ? programDirectory() / "components" : reg.directory;
+  return reg.directory.empty() ? defaultComponentDirectory() : reg.directory;
 }
 
 void RegisterFactory(const Guid& clsid, Factory factory) {
@@ -99,7 +101,7 @@ HRESULT CreateInstance(const Guid& clsid, const Guid& iid, std::shared_ptr<IComp
     } else {
       std::string file = LibraryFileFor(clsid);
       if (file.empty()) return REGDB_E_CLASSNOTREG;
-      CreateFunction create = entryPoint(reg, directory / file);
+      CreateFunction create = directory.empty() ? nullptr : entryPoint(reg, directory / file);
       lock.unlock();
       if (!create) return CO_E_DLLNOTFOUND;
       IComponent* raw = nullptr;

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/crypto/cert_names.h"
+#include "platform/crypto/certificate_folder.h"
 #include "platform/crypto/openssl_ptr.h"
 #include "platform/crypto/pkcs12.h"
 #include "platform/crypto/providers.h"
@@ -98,16 +99,10 @@ FileContents ReadStoreFile(const std::filesystem::path& file) {
 CertificateStore CertificateStore::Open(const std::filesystem::path& folder) {
   InitializeProviders();
   CertificateStore store;
-  std::error_code error;
-  if (folder.empty() || !std::filesystem::is_directory(folder, error)) return store;
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (entry.is_regular_file(error)) files.push_back(entry.path());
-  }
-  if (error) return store;
-  std::sort(files.begin(), files.end());
+  std::optional<std::vector<std::filesystem::path>> files = detail::RegularFilesIn(folder);
+  if (!files) return store;
   store.opened_ = true;
-  for (const std::filesystem::path& file : files) {
+  for (const std::filesystem::path& file : *files) {
     FileContents contents = ReadStoreFile(file);
     if (contents.key) {
       const auto match =

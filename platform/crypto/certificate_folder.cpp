@@ -3,6 +3,7 @@
 #include <openssl/err.h>
 #include <openssl/pem.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -41,12 +42,26 @@ int AddCertificatesFromFile(X509_STORE* store, const std::filesystem::path& file
 
 }  // namespace
 
+std::optional<std::vector<std::filesystem::path>> RegularFilesIn(
+    const std::filesystem::path& folder) {
+  std::error_code error;
+  if (folder.empty() || !std::filesystem::is_directory(folder, error)) return std::nullopt;
+  std::vector<std::filesystem::path> files;
+  std::filesystem::directory_iterator it(folder, error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    std::error_code entryError;
+    if (it->is_regular_file(entryError)) files.push_back(it->path());
+  }
+  if (error) return std::nullopt;
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 int AddCertificatesFromFolder(X509_STORE* store, const std::filesystem::path& folder) {
   int added = 0;
-  std::error_code error;
-  if (folder.empty() || !std::filesystem::is_directory(folder, error)) return 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (entry.is_regular_file(error)) added += AddCertificatesFromFile(store, entry.path());
+  for (const std::filesystem::path& file :
+       RegularFilesIn(folder).value_or(std::vector<std::filesystem::path>{})) {
+    added += AddCertificatesFromFile(store, file);
   }
   return added;
 }

@@ -21,10 +21,10 @@ DirectorySetting& directorySetting() {
   return setting;
 }
 
+// Empty when the program's own path is unknown: the library is then not loaded at all rather
+// than from the working directory, where a file of that name could be anybody's.
 std::filesystem::path programDirectory() {
-  if (std::optional<std::filesystem::path> directory = ProgramDirectory()) return *directory;
-  std::error_code ec;
-  return std::filesystem::current_path(ec);
+  return ProgramDirectory().value_or(std::filesystem::path());
 }
 
 template <class Fn>
@@ -63,11 +63,13 @@ PdfLibraryBinding::~PdfLibraryBinding() {
 }
 
 void PdfLibraryBinding::bind(const std::filesystem::path& libraryFile) {
-  // Only an absolute or relative path with a folder is loaded; a bare name would make dlopen
-  // search the system's library path, which is not where the program's own library lives.
-  std::filesystem::path file = libraryFile;
-  if (!file.has_parent_path()) file = std::filesystem::path(".") / file;
-  module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Only a path with a folder is loaded; a bare name would make dlopen search the system's
+  // library path, which is not where the program's own library lives.
+  if (!libraryFile.has_parent_path()) {
+    missing = true;
+    return;
+  }
+  module = dlopen(libraryFile.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) {
     missing = true;
     return;
