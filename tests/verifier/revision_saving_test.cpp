@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
+#include <algorithm>
 
 #include "tests/keys/key_fixtures.h"
 #include "tests/support/test_support.h"
@@ -51,11 +52,22 @@ std::vector<FileDialogRequest> SaveRequests(const testsupport::ScriptedPrompts& 
   return requests;
 }
 
-std::vector<std::uint8_t> Prefix(const std::vector<std::uint8_t>& bytes,
-                                 const std::string& length) {
+// Whether `file` holds the first `length` bytes of `whole`, and nothing else.
+::testing::AssertionResult HoldsPrefix(const fs::path& file, const std::vector<std::uint8_t>& whole,
+                                       const std::string& length) {
   const std::size_t n = std::stoul(length);
-  EXPECT_LE(n, bytes.size());
-  return {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(n, bytes.size()))};
+  if (n > whole.size()) return ::testing::AssertionFailure() << "the document is too short";
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = testsupport::ReadFile(file);
+  } catch (const std::exception&) {
+    return ::testing::AssertionFailure() << file << " cannot be read";
+  }
+  if (bytes.size() != n || !std::equal(bytes.begin(), bytes.end(), whole.begin())) {
+    return ::testing::AssertionFailure()
+           << file << " holds " << bytes.size() << " bytes, not the first " << n;
+  }
+  return ::testing::AssertionSuccess();
 }
 
 // The longest file name the folder's file system takes, as the system's getconf tells it.
@@ -80,7 +92,7 @@ TEST(RevisionSaving, APadSignatureThatDoesNotHoldStillSavesWhatTheRecordNamesAsS
   const auto facts = RevisionFacts("cs-standard-tampered");
   ASSERT_NE(facts.at("revisionLength"), facts.at("contentLength"));
   std::vector<std::string> chosen;
-  TakeTheProposal(t.h.prompts, t.h.dir / "elsewhere", chosen);
+  TakeTheProposal(t.h.prompts, t.h.dir.path(), chosen);
 
   bool padShown = false, cross = false;
   WhenModal<dokmora::CSignatureViewing>([&](dokmora::CSignatureViewing& viewing) {
@@ -109,9 +121,9 @@ TEST(RevisionSaving, APadSignatureThatDoesNotHoldStillSavesWhatTheRecordNamesAsS
   // under the second name; nothing else under either.
   const auto whole = testsupport::ReadFile(document);
   const fs::path revision = chosen[0];
-  EXPECT_EQ(testsupport::ReadFile(revision), Prefix(whole, facts.at("revisionLength")));
-  EXPECT_EQ(testsupport::ReadFile(dokmora::OriginalRevisionPath(revision)),
-            Prefix(whole, facts.at("contentLength")));
+  EXPECT_TRUE(HoldsPrefix(revision, whole, facts.at("revisionLength")));
+  EXPECT_TRUE(
+      HoldsPrefix(dokmora::OriginalRevisionPath(revision), whole, facts.at("contentLength")));
 }
 
 TEST(RevisionSaving, TheProposedNameFitsTheFolderAndKeepsBothFilesApart) {
@@ -122,7 +134,7 @@ TEST(RevisionSaving, TheProposedNameFitsTheFolderAndKeepsBothFilesApart) {
     const fs::path document = h.Copy(RevisionDocument(name));
     const auto facts = RevisionFacts(name);
     std::vector<std::string> chosen;
-    TakeTheProposal(h.prompts, h.dir / "elsewhere", chosen);
+    TakeTheProposal(h.prompts, h.dir.path(), chosen);
     h.Open(document);
     ASSERT_TRUE(h.dlg().hasContentSigning());
     h.prompts.clear();
@@ -160,8 +172,8 @@ TEST(RevisionSaving, TheProposedNameFitsTheFolderAndKeepsBothFilesApart) {
       EXPECT_GT(original.filename().string().size() + 4, nameMax);
     }
     const auto whole = testsupport::ReadFile(document);
-    EXPECT_EQ(testsupport::ReadFile(revision), Prefix(whole, facts.at("revisionLength")));
-    EXPECT_EQ(testsupport::ReadFile(original), Prefix(whole, facts.at("contentLength")));
+    EXPECT_TRUE(HoldsPrefix(revision, whole, facts.at("revisionLength")));
+    EXPECT_TRUE(HoldsPrefix(original, whole, facts.at("contentLength")));
   }
 }
 
