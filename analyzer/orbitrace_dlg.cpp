@@ -250,8 +250,14 @@ bool COrbitraceDlg::OnInitDialog() {
     view->SetReferenceSize(placeholder->width(), placeholder->height());
   }
 
-  ImportSignData(1);
-  ImportSignData(2);
+  if (!rejectedCommandLineFile_.empty()) {
+    ShowProductMessage(prompts_,
+                       orbitrace::ImportProblemText(orbitrace::ImportProblem::kNotSdbName,
+                                                    rejectedCommandLineFile_),
+                       MB_ICONWARNING);
+    rejectedCommandLineFile_.clear();
+  }
+  ImportIntoBothSides();
   if (commandLineFile_) commandLineFile_->clear();
   return true;
 }
