@@ -218,6 +218,8 @@ bool CSignatureAnalyzeDlg::OnInitDialog() {
 
 void CSignatureAnalyzeDlg::SetSignature(Side& side, const _tagSIGPOINTDATA* points,
                                         std::size_t count) {
+  static constexpr _tagSIGPOINTDATA kNoPoints{};
+  if (count == 0) points = &kNoPoints;  // the image empties itself for a count of 0
   float scale = 0.0f;
   side.image->SetPoints(points, count, &scale);
   side.scale = scale;
@@ -234,11 +236,26 @@ void CSignatureAnalyzeDlg::SetSignature2(const _tagSIGPOINTDATA* points, std::si
 void CSignatureAnalyzeDlg::ResetSelection() {
   for (Side* side : {&side1_, &side2_}) {
     const int count = side->image->GetPointCount();
-    if (count <= 0) continue;
+    if (count <= 0) {
+      EmptySide(*side);
+      continue;
+    }
     side->scrollBar->setRange(0, count - 1);
     side->position = 0;
     SelectPoint(side->number, 0);
   }
+}
+
+void CSignatureAnalyzeDlg::EmptySide(Side& side) {
+  if (side.replay->GetCheck()) {
+    side.replay->SetCheck(false);
+    OnReplayClicked(side.number);
+  }
+  side.scrollBar->setRange(0, 0);
+  side.position = -1;
+  side.readouts = {};
+  UpdateData();
+  side.image->Redraw();
 }
 
 void CSignatureAnalyzeDlg::FillRenderModeCombo(QComboBox* box, int mode) {

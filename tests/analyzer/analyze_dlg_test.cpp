@@ -225,6 +225,30 @@ TEST_F(AnalyzeWindow, ASideWithoutPointsStaysEmpty) {
   EXPECT_FLOAT_EQ(dlg_->GetScale1(), 1000.0f / 80.0f);  // x extent 80, no y extent
 }
 
+TEST_F(AnalyzeWindow, ASideEmptiedWhileItReplaysStopsAndShowsNothing) {
+  Load1(Strokes(2, 10));
+  dlg_->resize(800, 600);
+  QApplication::processEvents();
+  QTest::mouseClick(Button(1065), Qt::LeftButton);
+  ASSERT_TRUE(dlg_->IsReplayTimerActive(1));
+  Tick(30);
+
+  dlg_->SetSignature1(nullptr, 0);
+  dlg_->ResetSelection();
+  EXPECT_FALSE(dlg_->IsReplayTimerActive(1));
+  EXPECT_FALSE(Button(1065)->isChecked());
+  EXPECT_EQ(dlg_->Image(1)->GetPointCount(), 0);
+  EXPECT_EQ(dlg_->Position(1), -1);
+  EXPECT_EQ(Control<QScrollBar>(1031)->maximum(), 0);
+  EXPECT_EQ(Readouts1(), std::vector<std::string>(6, ""));
+  EXPECT_EQ(dlg_->GetScale1(), 0.0f);
+  // The image is the stripes alone.
+  CDIBSection stripes;
+  stripes.Create(dlg_->Image(1)->FrontImage().width(), dlg_->Image(1)->FrontImage().height());
+  stripes.FillStripeBackground();
+  EXPECT_EQ(dlg_->Image(1)->FrontImage(), stripes.Image());
+}
+
 TEST_F(AnalyzeWindow, ChoosingARenderModeSetsTheMainDialogsModeAndRedraws) {
   Load1(Strokes(2, 10));
   dlg_->resize(800, 600);
@@ -424,10 +448,13 @@ TEST(AnalyzeCommand, TheAnalyzeButtonOpensTheWindowWithBothSides) {
   EXPECT_EQ(main.RenderMode(1), chosen);
   EXPECT_EQ(dlg->findChild<QComboBox*>("1060")->currentData().toInt(), chosen);
 
-  // A side emptied later keeps what its image showed.
+  // A side emptied later is empty in the window too: no points, no position, no read-outs.
   main.ClearSide(2);
   analyze->click();
-  EXPECT_EQ(dlg->Image(2)->GetPointCount(), count);
+  EXPECT_EQ(dlg->Image(2)->GetPointCount(), 0);
+  EXPECT_EQ(dlg->Position(2), -1);
+  EXPECT_EQ(dlg->findChild<QLabel*>("1043")->text().toStdString(), "");
+  EXPECT_EQ(dlg->Image(1)->GetPointCount(), count);
   main.OnCancel();
 }
 
