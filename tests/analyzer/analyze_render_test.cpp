@@ -1,5 +1,6 @@
 // The analyse window's drawing without a display: the off-screen bitmap (creation, stripes,
-// compositing) and each render mode drawn into an image, checked by pixel probes.
+// compositing), each render mode drawn into an image, checked by pixel probes, and the renderer
+// that keeps its drawing, checked against whole drawings.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "analyzer/analyze/dib_section.h"
 #include "analyzer/analyze/sign_data_render.h"
+#include "tests/analyzer/crossing_strokes.h"
 
 namespace {
 
@@ -379,6 +381,58 @@ TEST(SignDataRenderer, AReplayTickDrawsOnlyWhatItUncoversAndMatchesAWholeDrawing
   whole = back.Image().copy();
   RenderSignData(whole, scene.content, {kRenderDynamic1, {}, 1000});
   EXPECT_EQ(kept, whole);
+}
+
+TEST(SignDataRenderer, StepsReplaysAndModeChangesGiveTheWholeDrawing) {
+  SignPointSegments content = testsupport::CrossingStrokes();
+  CDIBSection back;
+  back.Create(200, 140);
+  back.FillStripeBackground();
+  SignDataRenderer renderer;
+  QImage kept = back.Image().copy();
+  const int count = content.GetPointCount();
+  const std::uint32_t total = content.GetTotalTime();
+  // Point 0 is a stroke of its own, points 1 and 2 the next, 3 to 5 the third.
+  struct Pass {
+    int point;
+    std::uint32_t limit;
+    bool strokeChanges;  // the highlighted stroke differs from the pass before
+    bool limitChanges;   // the shown points differ from the pass before
+    bool shrinks;        // fewer points shown than before
+  };
+  const Pass passes[] = {
+      {0, kReplayShowAll, false, false, false},  // the mode's first pass
+      {5, kReplayShowAll, true, false, false},
+      {4, kReplayShowAll, false, false, false},  // the same stroke: the cross-hair moves
+      {count - 1, kReplayShowAll, true, false, false},
+      {count / 2, total / 3, true, true, true},
+      {count / 2, total / 2, false, true, false},  // a replay tick
+      {7, total / 2, true, false, false},          // a step while replaying
+      {2, total / 2 + 40, true, true, false},
+      {2, kReplayShowAll, false, true, false},
+  };
+  for (int mode = 0; mode < kRenderModeCount; ++mode) {
+    const SignDataRenderInput input{mode, {}, 1000};
+    for (std::size_t i = 0; i < std::size(passes); ++i) {
+      const Pass& pass = passes[i];
+      content.SelectPoint(pass.point, nullptr, nullptr);
+      content.SetReplayLimit(pass.limit);
+      renderer.Render(back.Image(), kept, content, input);
+      QImage whole = back.Image().copy();
+      RenderSignData(whole, content, input);
+      ASSERT_EQ(kept, whole) << "mode " << mode << " pass " << i;
+
+      // Only the first pass of a mode, fewer points shown, or (in the points mode, whose dots
+      // lie over all its lines) other points shown, start the drawing over.
+      const bool whileKept =
+          i > 0 && !pass.shrinks && !(mode == kRenderPoints && pass.limitChanges);
+      EXPECT_EQ(renderer.LastPassContinued(), whileKept) << "mode " << mode << " pass " << i;
+      if (whileKept && pass.strokeChanges) {
+        EXPECT_GT(renderer.LastPassTiles(), 0u) << "mode " << mode << " pass " << i;
+        EXPECT_LT(renderer.LastPassTiles(), 13u * 9u) << "mode " << mode << " pass " << i;
+      }
+    }
+  }
 }
 
 }  // namespace

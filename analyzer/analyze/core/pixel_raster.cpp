@@ -143,6 +143,7 @@ void FillPixelRect(const PixelTarget& target, const PixelBox& clip, int x, int y
                                 static_cast<int>(std::min<std::int64_t>(bottom, INT32_MAX))}
                            .Intersected(clip)
                            .Intersected(target.Bounds());
+  if (box.IsEmpty()) return;
   for (int row = box.top; row < box.bottom; ++row) {
     std::fill(target.Row(row) + box.left, target.Row(row) + box.right, colour);
   }
