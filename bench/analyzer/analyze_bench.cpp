@@ -1,5 +1,5 @@
 // The analyse window's drawing, measured as a person meets it. The window lies over a 1040 × 640
-// main dialog as it opens, so each image is 792 × 276.
+// main dialog as it opens, so each image is 708 × 276.
 //
 // A 5,000-point signature (a pen-up point every 400), against the replay timer's period of 10 ms:
 // BM_ReplayTick_mode<N>: one replay tick in mode N, as the timer runs it: the replay clock
