@@ -178,6 +178,14 @@ void SignDataRenderer::Render(const QImage& background, QImage& target,
         scene.Draw(layer, layer.Bounds(), scene.FirstShapeAt(kept.bound), scene.FirstShapeAt(bound),
                    kept.highlight, bound, kept.scratch);
         kept.bound = bound;
+      } else if (bound > kept.bound) {
+        // The points mode draws its dots over all its lines: the tiles where the uncovered
+        // points lie are drawn anew.
+        if (!scene.HasTileIndex()) scene.BuildTileIndex();
+        for (const std::uint32_t tile : scene.TilesOfPoints(kept.bound, bound)) {
+          scene.RedrawTile(layer, back, tile, kept.highlight, bound, kept.scratch);
+        }
+        kept.bound = bound;
       } else {
         whole = true;
       }

@@ -31,7 +31,7 @@ void RenderSignData(QImage& image, const SignPointSegments& content,
 // - a step within the highlighted stroke moves only the cross-hair;
 // - a step into another stroke redraws only the tiles that the two strokes touch;
 // - a replay tick that uncovers more points draws only those (in the points mode, whose dots lie
-//   over all its lines, a changed replay limit draws everything);
+//   over all its lines, it redraws the tiles where they lie);
 // - a replay limit made smaller, another mode, size, scale or content draws everything.
 // The result is always the same image as the background with RenderSignData over it.
 class SignDataRenderer {

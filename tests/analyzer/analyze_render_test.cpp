@@ -349,7 +349,7 @@ TEST(SignDataRenderer, AReplayTickDrawsOnlyWhatItUncoversAndMatchesAWholeDrawing
     for (std::uint32_t limit : {0u, 15u, 45u, 55u, 95u, 130u, 20u, kReplayShowAll}) {
       scene.content.SetReplayLimit(limit);
       renderer.Render(back.Image(), kept, scene.content, input);
-      const bool continues = mode != kRenderPoints && limit != 0 && limit != 20;
+      const bool continues = limit != 0 && limit != 20;
       EXPECT_EQ(renderer.LastPassContinued(), continues) << "mode " << mode << " at " << limit;
       QImage whole = back.Image().copy();
       RenderSignData(whole, scene.content, input);
@@ -397,19 +397,18 @@ TEST(SignDataRenderer, StepsReplaysAndModeChangesGiveTheWholeDrawing) {
     int point;
     std::uint32_t limit;
     bool strokeChanges;  // the highlighted stroke differs from the pass before
-    bool limitChanges;   // the shown points differ from the pass before
     bool shrinks;        // fewer points shown than before
   };
   const Pass passes[] = {
-      {0, kReplayShowAll, false, false, false},  // the mode's first pass
-      {5, kReplayShowAll, true, false, false},
-      {4, kReplayShowAll, false, false, false},  // the same stroke: the cross-hair moves
-      {count - 1, kReplayShowAll, true, false, false},
-      {count / 2, total / 3, true, true, true},
-      {count / 2, total / 2, false, true, false},  // a replay tick
-      {7, total / 2, true, false, false},          // a step while replaying
-      {2, total / 2 + 40, true, true, false},
-      {2, kReplayShowAll, false, true, false},
+      {0, kReplayShowAll, false, false},  // the mode's first pass
+      {5, kReplayShowAll, true, false},
+      {4, kReplayShowAll, false, false},  // the same stroke: the cross-hair moves
+      {count - 1, kReplayShowAll, true, false},
+      {count / 2, total / 3, true, true},
+      {count / 2, total / 2, false, false},  // a replay tick
+      {7, total / 2, true, false},           // a step while replaying
+      {2, total / 2 + 40, true, false},
+      {2, kReplayShowAll, false, false},
   };
   for (int mode = 0; mode < kRenderModeCount; ++mode) {
     const SignDataRenderInput input{mode, {}, 1000};
@@ -422,10 +421,8 @@ TEST(SignDataRenderer, StepsReplaysAndModeChangesGiveTheWholeDrawing) {
       RenderSignData(whole, content, input);
       ASSERT_EQ(kept, whole) << "mode " << mode << " pass " << i;
 
-      // Only the first pass of a mode, fewer points shown, or (in the points mode, whose dots
-      // lie over all its lines) other points shown, start the drawing over.
-      const bool whileKept =
-          i > 0 && !pass.shrinks && !(mode == kRenderPoints && pass.limitChanges);
+      // Only the first pass of a mode, or fewer points shown, start the drawing over.
+      const bool whileKept = i > 0 && !pass.shrinks;
       EXPECT_EQ(renderer.LastPassContinued(), whileKept) << "mode " << mode << " pass " << i;
       if (whileKept && pass.strokeChanges) {
         EXPECT_GT(renderer.LastPassTiles(), 0u) << "mode " << mode << " pass " << i;

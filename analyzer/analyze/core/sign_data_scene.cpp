@@ -72,6 +72,7 @@ PixelBox PointBox(ImagePoint p, int before, int after) {
 void SignDataScene::Build(const SignPointSegments& content, int mode, const ImageFit& fit,
                           std::int32_t maxPressure, int width, int height, bool applyLimit) {
   mode_ = mode;
+  runEnd_ = 0;
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
   shapes_.clear();
@@ -117,6 +118,7 @@ void SignDataScene::Build(const SignPointSegments& content, int mode, const Imag
     default:
       break;
   }
+  if (mode != kRenderPoints) runEnd_ = shapes_.size();
 }
 
 std::int32_t SignDataScene::CurrentKey(const SignPointSegments& content) const {
@@ -206,6 +208,7 @@ void SignDataScene::BuildPoints(const SignPointSegments& content, bool applyLimi
     }
     previous = at;
   }
+  runEnd_ = shapes_.size();
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (applyLimit && !content.IsVisible(points[i])) continue;
     ScenePrimitive s;
@@ -480,6 +483,31 @@ std::span<const std::uint32_t> SignDataScene::KeyTiles(std::int32_t key) const {
   const std::size_t i = static_cast<std::size_t>(k);
   return std::span<const std::uint32_t>(keyTiles_).subspan(keyStart_[i],
                                                            keyStart_[i + 1] - keyStart_[i]);
+}
+
+std::vector<std::uint32_t> SignDataScene::TilesOfPoints(std::uint32_t from,
+                                                        std::uint32_t to) const {
+  std::vector<std::uint32_t> tiles;
+  if (columns_ <= 0 || rows_ <= 0 || from >= to) return tiles;
+  auto byPoint = [](const ScenePrimitive& s, std::uint32_t value) { return s.point < value; };
+  const auto first = shapes_.begin();
+  const auto split = first + static_cast<std::ptrdiff_t>(std::min(runEnd_, shapes_.size()));
+  for (const auto& [begin, end] : {std::pair{first, split}, std::pair{split, shapes_.end()}}) {
+    const auto lo = std::lower_bound(begin, end, from, byPoint);
+    const auto hi = std::lower_bound(lo, end, to, byPoint);
+    for (auto it = lo; it != hi; ++it) {
+      const PixelBox& b = it->bounds;
+      if (b.IsEmpty()) continue;
+      for (int ty = b.top / kTileSize; ty <= (b.bottom - 1) / kTileSize; ++ty) {
+        for (int tx = b.left / kTileSize; tx <= (b.right - 1) / kTileSize; ++tx) {
+          tiles.push_back(static_cast<std::uint32_t>(ty * columns_ + tx));
+        }
+      }
+    }
+  }
+  std::sort(tiles.begin(), tiles.end());
+  tiles.erase(std::unique(tiles.begin(), tiles.end()), tiles.end());
+  return tiles;
 }
 
 void SignDataScene::RedrawTile(const PixelTarget& target, const PixelTarget& background,

@@ -91,7 +91,8 @@ class SignDataScene {
   // The index of the first shape whose point is at `point` or later (shapes ascend by point in
   // every mode but the points mode).
   std::size_t FirstShapeAt(std::uint32_t point) const;
-  // Whether shapes ascend by point, so a larger bound only adds shapes at the end.
+  // Whether shapes ascend by point, so a larger bound only adds shapes at the end (in the points
+  // mode every dot follows every line).
   bool ShapesAscend() const { return mode_ != kRenderPoints; }
 
   // ---- Tile index -----------------------------------------------------------------------------
@@ -105,6 +106,8 @@ class SignDataScene {
   // The tiles that the shapes of stroke `key` can touch, ascending; empty for a key without
   // shapes.
   std::span<const std::uint32_t> KeyTiles(std::int32_t key) const;
+  // The tiles that the shapes of points `from` ... `to` - 1 can touch, ascending.
+  std::vector<std::uint32_t> TilesOfPoints(std::uint32_t from, std::uint32_t to) const;
   // Redraws `tile`: its background from `background` (same size as the target), then its
   // shapes shown below `bound`.
   void RedrawTile(const PixelTarget& target, const PixelTarget& background, std::uint32_t tile,
@@ -135,6 +138,8 @@ class SignDataScene {
   int height_ = 0;
   std::vector<ImagePoint> positions_;
   std::vector<ScenePrimitive> shapes_;
+  // Shapes ascend by point in [0, runEnd_) and again in [runEnd_, end) (the points mode's dots).
+  std::size_t runEnd_ = 0;
   std::vector<PointF> path_;
   // Curves: the first point of each segment run, for the highlight key of a point.
   std::vector<std::uint32_t> runStarts_;
