@@ -198,10 +198,20 @@ void SignDataRenderer::Render(const QImage& background, QImage& target,
         if (!scene.HasTileIndex()) scene.BuildTileIndex();
         const std::vector<std::uint32_t> tiles =
             UnionOf(scene.KeyTiles(kept.highlight), scene.KeyTiles(highlight));
-        for (const std::uint32_t tile : tiles) {
-          scene.RedrawTile(layer, back, tile, highlight, kept.bound, kept.scratch);
+        const std::size_t allTiles = static_cast<std::size_t>(scene.TileColumns()) *
+                                     static_cast<std::size_t>(scene.TileRows());
+        if (tiles.size() * 2 > allTiles) {
+          // Strokes over most of the image: drawing each shape once beats drawing the long ones
+          // again in every tile they cross.
+          CopyPixels(background, kept.layer);
+          scene.DrawAll(layer, highlight, kept.bound, kept.scratch);
+          lastTiles_ = allTiles;
+        } else {
+          for (const std::uint32_t tile : tiles) {
+            scene.RedrawTile(layer, back, tile, highlight, kept.bound, kept.scratch);
+          }
+          lastTiles_ = tiles.size();
         }
-        lastTiles_ = tiles.size();
         kept.highlight = highlight;
       }
       continued_ = true;

@@ -160,19 +160,18 @@ void DrawCapsule(const PixelTarget& target, const PixelBox& clip, PointF a, Poin
   });
 }
 
-void DrawPolyline(const PixelTarget& target, const PixelBox& clip, std::span<const PointF> points,
+void DrawSegments(const PixelTarget& target, const PixelBox& clip, std::span<const SegmentF> pieces,
                   double width, std::uint32_t colour, RasterScratch& scratch) {
-  if (points.empty()) return;
   const PixelBox limit = clip.Intersected(target.Bounds());
   PixelBox box{limit.right, limit.bottom, limit.left, limit.top};
-  auto grow = [&](const PixelBox& b) {
-    if (b.IsEmpty()) return;
+  std::vector<PixelBox>& boxes = scratch.boxes;
+  boxes.resize(pieces.size());
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    boxes[i] = CapsuleBounds(pieces[i].a, pieces[i].b, width, limit);
+    const PixelBox& b = boxes[i];
+    if (b.IsEmpty()) continue;
     box = {std::min(box.left, b.left), std::min(box.top, b.top), std::max(box.right, b.right),
            std::max(box.bottom, b.bottom)};
-  };
-  if (points.size() == 1) grow(CapsuleBounds(points[0], points[0], width, limit));
-  for (std::size_t i = 1; i < points.size(); ++i) {
-    grow(CapsuleBounds(points[i - 1], points[i], width, limit));
   }
   if (box.IsEmpty()) return;
 
@@ -180,17 +179,15 @@ void DrawPolyline(const PixelTarget& target, const PixelBox& clip, std::span<con
   const std::size_t w = static_cast<std::size_t>(box.right - box.left);
   const std::size_t h = static_cast<std::size_t>(box.bottom - box.top);
   scratch.coverage.assign(w * h, 0);
-  auto piece = [&](PointF a, PointF b) {
-    const PixelBox pieceBox = CapsuleBounds(a, b, width, box);
-    if (pieceBox.IsEmpty()) return;
-    ForEachCovered(Capsule(a, b, width), pieceBox, [&](int x, int y, unsigned c) {
-      std::uint8_t& cell = scratch.coverage[static_cast<std::size_t>(y - box.top) * w +
-                                            static_cast<std::size_t>(x - box.left)];
-      cell = static_cast<std::uint8_t>(std::max<unsigned>(cell, c));
-    });
-  };
-  if (points.size() == 1) piece(points[0], points[0]);
-  for (std::size_t i = 1; i < points.size(); ++i) piece(points[i - 1], points[i]);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (boxes[i].IsEmpty()) continue;
+    ForEachCovered(
+        Capsule(pieces[i].a, pieces[i].b, width), boxes[i], [&](int x, int y, unsigned c) {
+          std::uint8_t& cell = scratch.coverage[static_cast<std::size_t>(y - box.top) * w +
+                                                static_cast<std::size_t>(x - box.left)];
+          cell = static_cast<std::uint8_t>(std::max<unsigned>(cell, c));
+        });
+  }
 
   for (std::size_t row = 0; row < h; ++row) {
     std::uint32_t* pixels = target.Row(box.top + static_cast<int>(row)) + box.left;
@@ -199,6 +196,16 @@ void DrawPolyline(const PixelTarget& target, const PixelBox& clip, std::span<con
       if (cover[x] != 0) pixels[x] = BlendOpaque(pixels[x], colour, cover[x]);
     }
   }
+}
+
+void DrawPolyline(const PixelTarget& target, const PixelBox& clip, std::span<const PointF> points,
+                  double width, std::uint32_t colour, RasterScratch& scratch) {
+  if (points.empty()) return;
+  std::vector<SegmentF>& pieces = scratch.pieces;
+  pieces.clear();
+  if (points.size() == 1) pieces.push_back({points[0], points[0]});
+  for (std::size_t i = 1; i < points.size(); ++i) pieces.push_back({points[i - 1], points[i]});
+  DrawSegments(target, clip, pieces, width, colour, scratch);
 }
 
 void DrawPixelLine(const PixelTarget& target, const PixelBox& clip, int x0, int y0, int x1, int y1,
@@ -245,7 +252,7 @@ void FlattenCubic(PointF p0, PointF p1, PointF p2, PointF p3, std::vector<PointF
   const double ay = p0.y - 2 * p1.y + p2.y;
   const double bx = p1.x - 2 * p2.x + p3.x;
   const double by = p1.y - 2 * p2.y + p3.y;
-  const double m = std::max(std::hypot(ax, ay), std::hypot(bx, by));
+  const double m = std::sqrt(std::max(ax * ax + ay * ay, bx * bx + by * by));
   double pieces = std::ceil(std::sqrt(0.75 * m / kTolerance));
   if (!(pieces >= 1.0)) pieces = 1.0;
   const int n = static_cast<int>(std::min(pieces, kMaxPieces));

@@ -41,9 +41,18 @@ struct PointF {
   double y = 0.0;
 };
 
-// Reused buffers of the polyline stroke, so a drawing allocates once.
+// One straight piece of a stroke.
+struct SegmentF {
+  PointF a;
+  PointF b;
+};
+
+// Reused buffers of strokes and of flattened curves, so a drawing allocates once.
 struct RasterScratch {
   std::vector<std::uint8_t> coverage;
+  std::vector<PixelBox> boxes;
+  std::vector<SegmentF> pieces;
+  std::vector<PointF> points;
 };
 
 // Opaque `colour` (0xFFRRGGBB) over `pixel` at coverage `alpha` (0 ... 255).
@@ -62,8 +71,13 @@ void FillPixelRect(const PixelTarget& target, const PixelBox& clip, int x, int y
 void DrawCapsule(const PixelTarget& target, const PixelBox& clip, PointF a, PointF b, double width,
                  std::uint32_t colour);
 
-// The lines from point to point of `points` with round joins and ends, drawn as one shape: where
-// two pieces overlap, a pixel is blended once, with the larger of their coverages.
+// Round-capped pieces drawn as one shape: where two pieces overlap, a pixel is blended once, with
+// the larger of their coverages. A piece whose two ends are equal is a disc.
+void DrawSegments(const PixelTarget& target, const PixelBox& clip, std::span<const SegmentF> pieces,
+                  double width, std::uint32_t colour, RasterScratch& scratch);
+
+// The lines from point to point of `points` with round joins and ends, drawn as one shape (a
+// single point is a disc).
 void DrawPolyline(const PixelTarget& target, const PixelBox& clip, std::span<const PointF> points,
                   double width, std::uint32_t colour, RasterScratch& scratch);
 

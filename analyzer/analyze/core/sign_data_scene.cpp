@@ -94,6 +94,10 @@ void SignDataScene::Build(const SignPointSegments& content, int mode, const Imag
     positions_[i] = {std::clamp(p.x, -kFar, kFar), std::clamp(p.y, -kFar, kFar)};
   }
 
+  // At most two shapes per point in the points mode (a line and a dot); the others make at most
+  // one per point and segment.
+  shapes_.reserve(mode == kRenderPoints ? 2 * points.size()
+                                        : points.size() + content.SegmentLengths().size());
   std::uint32_t start = 0;
   for (const int length : content.SegmentLengths()) {
     runStarts_.push_back(start);
@@ -174,10 +178,17 @@ void SignDataScene::AddPolyline(std::size_t firstPathPoint, std::int32_t key, st
   s.width = width;
   s.pathFirst = static_cast<std::uint32_t>(firstPathPoint);
   s.pathCount = static_cast<std::uint32_t>(path_.size() - firstPathPoint);
+  // Each cubic lies within the box of its four control points.
   const PixelBox image{0, 0, width_, height_};
   PixelBox bounds{};
-  for (std::size_t i = firstPathPoint + 1; i < path_.size(); ++i) {
-    bounds = Union(bounds, CapsuleBounds(path_[i - 1], path_[i], width, image));
+  for (std::size_t i = firstPathPoint; i + 3 < path_.size(); i += 3) {
+    PointF low = path_[i];
+    PointF high = path_[i];
+    for (std::size_t k = i + 1; k <= i + 3; ++k) {
+      low = {std::min(low.x, path_[k].x), std::min(low.y, path_[k].y)};
+      high = {std::max(high.x, path_[k].x), std::max(high.y, path_[k].y)};
+    }
+    bounds = Union(bounds, CapsuleBounds(low, high, width, image));
   }
   s.bounds = bounds;
   shapes_.push_back(s);
@@ -310,7 +321,7 @@ void SignDataScene::BuildCurves(const SignPointSegments& content, bool cardinal,
           const PointF a = p(j - 1), b = p(j), c = p(j + 1), d = p(j + 2);
           const PointF c1{b.x + (c.x - a.x) * kThird, b.y + (c.y - a.y) * kThird};
           const PointF c2{c.x - (d.x - b.x) * kThird, c.y - (d.y - b.y) * kThird};
-          FlattenCubic(b, c1, c2, c, path_);
+          path_.insert(path_.end(), {c1, c2, c});
         }
         AddPolyline(first, key, point, kBlack, kCurrentPixel, kCurveWidth);
       }
@@ -332,7 +343,7 @@ void SignDataScene::BuildCurves(const SignPointSegments& content, bool cardinal,
         const std::size_t first = path_.size();
         path_.push_back(At(pos[start]));
         for (std::size_t j = start + 1; j + 2 < start + curve; j += 3) {
-          FlattenCubic(At(pos[j - 1]), At(pos[j]), At(pos[j + 1]), At(pos[j + 2]), path_);
+          path_.insert(path_.end(), {At(pos[j]), At(pos[j + 1]), At(pos[j + 2])});
         }
         AddPolyline(first, key, point, kBlack, kCurrentPixel, kCurveWidth);
       }
@@ -355,10 +366,28 @@ void SignDataScene::DrawShape(const ScenePrimitive& s, const PixelTarget& target
     case SceneShape::kCapsule:
       DrawCapsule(target, clip, s.a, s.b, s.width, colour);
       break;
-    case SceneShape::kPolyline:
-      DrawPolyline(target, clip, std::span<const PointF>(path_).subspan(s.pathFirst, s.pathCount),
-                   s.width, colour, scratch);
+    case SceneShape::kPolyline: {
+      // Flattened when drawn, so a scene holds three points per curve piece whatever its size;
+      // a piece whose control points lie away from the clip box cannot reach into it.
+      const std::span<const PointF> controls =
+          std::span<const PointF>(path_).subspan(s.pathFirst, s.pathCount);
+      std::vector<SegmentF>& pieces = scratch.pieces;
+      std::vector<PointF>& flat = scratch.points;
+      pieces.clear();
+      for (std::size_t i = 0; i + 3 < controls.size(); i += 3) {
+        const PointF* c = controls.data() + i;
+        const PointF low{std::min({c[0].x, c[1].x, c[2].x, c[3].x}),
+                         std::min({c[0].y, c[1].y, c[2].y, c[3].y})};
+        const PointF high{std::max({c[0].x, c[1].x, c[2].x, c[3].x}),
+                          std::max({c[0].y, c[1].y, c[2].y, c[3].y})};
+        if (CapsuleBounds(low, high, s.width, clip).IsEmpty()) continue;
+        flat.assign(1, c[0]);
+        FlattenCubic(c[0], c[1], c[2], c[3], flat);
+        for (std::size_t k = 1; k < flat.size(); ++k) pieces.push_back({flat[k - 1], flat[k]});
+      }
+      DrawSegments(target, clip, pieces, s.width, colour, scratch);
       break;
+    }
     case SceneShape::kPixelLine:
       DrawPixelLine(target, clip, static_cast<int>(s.a.x), static_cast<int>(s.a.y),
                     static_cast<int>(s.b.x), static_cast<int>(s.b.y), colour);

@@ -42,7 +42,8 @@ inline constexpr std::uint32_t kOtherPointPixel = 0xFF000000u;  // black
 enum class SceneShape : std::uint8_t {
   kRect,       // pixels a.x ... a.x + b.x - 1, a.y ... a.y + b.y - 1
   kCapsule,    // a smoothed round-capped line from a to b
-  kPolyline,   // a smoothed curve: `pathCount` points from `pathFirst` of the path points
+  kPolyline,   // a smoothed curve of cubic Béziers: `pathCount` (3k + 1) control points from
+               // `pathFirst` of the path points
   kPixelLine,  // a 1-pixel line from a to b without smoothing
   kDot,        // the 3 × 3 pixels centred on a
 };
