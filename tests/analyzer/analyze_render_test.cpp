@@ -432,4 +432,35 @@ TEST(SignDataRenderer, StepsReplaysAndModeChangesGiveTheWholeDrawing) {
   }
 }
 
+TEST(SignDataRenderer, AStepBetweenStrokesOverTheWholeImageGivesTheWholeDrawing) {
+  // Two strokes zigzagging over all of the image, one across and one down.
+  std::vector<_tagSIGPOINTDATA> points;
+  std::uint32_t t = 0;
+  for (int i = 0; i < 40; ++i) {
+    points.push_back({10 + i * 25, i % 2 == 0 ? 10 : 700, i == 0 ? 0 : 400 + i, t += 5});
+  }
+  for (int i = 0; i < 40; ++i) {
+    points.push_back({i % 2 == 0 ? 10 : 1000, 10 + i * 17, i == 0 ? 0 : 900 - i, t += 5});
+  }
+  SignPointSegments content;
+  content.SetPoints(points.data(), points.size(), nullptr);
+  CDIBSection back;
+  back.Create(200, 140);
+  back.FillStripeBackground();
+  for (int mode = 0; mode < kRenderModeCount; ++mode) {
+    const SignDataRenderInput input{mode, {}, 1000};
+    SignDataRenderer renderer;
+    QImage kept;
+    for (int point : {5, 60, 20}) {
+      content.SelectPoint(point, nullptr, nullptr);
+      renderer.Render(back.Image(), kept, content, input);
+      QImage whole = back.Image().copy();
+      RenderSignData(whole, content, input);
+      ASSERT_EQ(kept, whole) << "mode " << mode << " at " << point;
+    }
+    EXPECT_TRUE(renderer.LastPassContinued()) << mode;
+    EXPECT_EQ(renderer.LastPassTiles(), 13u * 9u) << mode;  // every tile: drawn whole
+  }
+}
+
 }  // namespace
