@@ -7,12 +7,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -148,10 +150,10 @@ TEST_F(AnalyzeWindow, StartsWithItsModeBoxesSpeedAndMinimumSize) {
   // The layout follows a larger window: the images share the height at the centre.
   dlg_->resize(1040, 640);
   QApplication::processEvents();
-  EXPECT_EQ(Control(1030)->geometry(), QRect(8, 8, 792, 276));
-  EXPECT_EQ(Control(1040)->geometry(), QRect(8, 328, 792, 276));
+  EXPECT_EQ(Control(1030)->geometry(), QRect(8, 8, 708, 276));
+  EXPECT_EQ(Control(1040)->geometry(), QRect(8, 328, 708, 276));
   EXPECT_EQ(Control(2)->geometry(), QRect(952, 604, 80, 26));
-  EXPECT_EQ(dlg_->Image(1)->FrontImage().size(), QSize(792, 276));
+  EXPECT_EQ(dlg_->Image(1)->FrontImage().size(), QSize(708, 276));
 }
 
 TEST_F(AnalyzeWindow, MovesOntoItsParentsRectangle) {
@@ -203,6 +205,41 @@ TEST_F(AnalyzeWindow, SteppingUpdatesTheReadouts) {
   EXPECT_EQ(dlg_->Position(1), 28);
   bar->triggerAction(QAbstractSlider::SliderToMinimum);
   EXPECT_EQ(dlg_->Position(1), 0);
+}
+
+TEST_F(AnalyzeWindow, TheWidestReadoutsFitTheirControls) {
+  // The largest values a record holds: 131,070 points (two 16-bit counts), a pen-up point every
+  // other one, 32-bit coordinates and pressures, unsigned 32-bit times.
+  std::vector<_tagSIGPOINTDATA> points;
+  for (std::uint32_t i = 0; i < 131'070; ++i) {
+    points.push_back({100 + static_cast<int>(i % 300), 100 + static_cast<int>(i / 300),
+                      i % 2 == 0 ? 0 : 500, i});
+  }
+  points.back() = {
+      std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min(),
+      std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::uint32_t>::max()};
+  Load1(points);
+  dlg_->show();
+  QApplication::processEvents();
+  dlg_->SelectPoint1(static_cast<int>(points.size()) - 1);
+  EXPECT_EQ(Text(1051), "4294967295(4294967295)");
+  EXPECT_EQ(Text(1033), "131070(131070)");
+
+  for (int id : {1055, 1033, 1034, 1035, 1032, 1051}) {
+    auto* label = Control<QLabel>(id);
+    const QFontMetrics metrics(label->font());
+    // Each digit as the font's widest, so no value of as many digits is wider.
+    QChar widest = '0';
+    for (char d = '0'; d <= '9'; ++d) {
+      if (metrics.horizontalAdvance(QChar(d)) > metrics.horizontalAdvance(widest)) widest = d;
+    }
+    QString text = label->text();
+    for (QChar& c : text) {
+      if (c.isDigit()) c = widest;
+    }
+    EXPECT_LE(metrics.horizontalAdvance(text), label->contentsRect().width())
+        << id << ": " << text.toStdString();
+  }
 }
 
 TEST_F(AnalyzeWindow, ASideWithoutPointsStaysEmpty) {
