@@ -14,8 +14,8 @@ constexpr const char* kTranslatorName = "qt-translations";
 bool InstallQtTranslations(Language language) {
   QCoreApplication* application = QCoreApplication::instance();
   if (application == nullptr) return false;
-  if (auto* previous = application->findChild<QTranslator*>(kTranslatorName,
-                                                             Qt::FindDirectChildrenOnly)) {
+  if (auto* previous =
+          application->findChild<QTranslator*>(kTranslatorName, Qt::FindDirectChildrenOnly)) {
     QCoreApplication::removeTranslator(previous);
     delete previous;
   }
