@@ -193,11 +193,11 @@ HRESULT CDokmoraDlg::ShowContentSigningData(const QString& path) {
       // Hash 1 of a content signature is the image's digest, which the pad reported too.
       record.hash1Computed = found.hash1.empty() ? u"" : BytesToHexText(found.hash1);
       verdicts.hash1 = Hash1Verdict(record);
-      if (record.hash2Status == S_OK) {
-        // The revision the signature covers, and the document as it was before signing.
-        record.contentLength = static_cast<std::uint32_t>(std::max(cs.revisionLength, 0));
-        record.originalLength = static_cast<std::uint32_t>(std::max(cs.contentLength, 0));
-      }
+      // The revision the signature covers, and the document as it was before signing, whatever
+      // the pad's signature says: the record's lengths are what "Save revision..." writes, and
+      // the Standard-mode checksum left the length before signing in contentLength.
+      record.contentLength = static_cast<std::uint32_t>(std::max(cs.revisionLength, 0));
+      record.originalLength = static_cast<std::uint32_t>(std::max(cs.contentLength, 0));
       const SignatureTexts texts{Q16(cs.version), Q16(cs.time),    Q16(cs.padType),
                                  Q16(cs.padId),   Q16(cs.machine), Q16(cs.userId)};
       answer =

@@ -19,7 +19,6 @@
 namespace dokmora {
 namespace {
 
-constexpr std::uint32_t kSummary = 2036;
 constexpr std::uint32_t kNoFields = 2037;
 constexpr std::uint32_t kNoDocumentLoaded = 2041;
 constexpr std::uint32_t kUnknown = 2088;
@@ -75,9 +74,7 @@ void CDokmoraDlg::ExportContentSigning() {
   }
   run.total = found;
   if (found == 0) Message(kNoFields, MB_ICONINFORMATION);
-  if (run.exported > 0) {
-    ShowProductMessage(prompts_, FormatString(kSummary, {run.exported, found}), MB_ICONINFORMATION);
-  }
+  ShowExportSummary(prompts_, run);
 }
 
 }  // namespace dokmora

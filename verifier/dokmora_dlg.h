@@ -173,8 +173,6 @@ class CDokmoraDlg : public QDialog, public ReportSink {
   // fetches 1 when found.
   int CountPlainComponentSignatures(const QString& path);
   int CountEncryptedComponentSignatures(const QString& path);
-  // Page and rectangle of the n-th encrypted component signature (n from 1).
-  int GetComponentSignature(const QString& path, int n, int& page, Rect32& rect);
   // All signatures of the TIFF document; `anyEncrypted` tells whether one of them is.
   int CollectTiffSignatures(bool& anyEncrypted, const std::vector<std::uint8_t>& tiff);
   // Place of the i-th TIFF signature (i from 1) and whether it is marked in the view.

@@ -5,13 +5,19 @@
 
 #include <QString>
 
+class IPrompts;
+
 namespace dokmora {
 
 struct ExportRun {
-  QString folder;  // ends with '/'
-  QString base;    // the document's file name
-  int exported = 0;
+  QString folder;    // ends with '/'
+  QString base;      // the document's file name
+  int exported = 0;  // signatures whose files were all written
   int total = 0;
 };
+
+// The summary at the end of a run, when at least one signature was exported: how many of how
+// many, and the folder they went to (string 2486, information icon).
+void ShowExportSummary(IPrompts& prompts, const ExportRun& run);
 
 }  // namespace dokmora

@@ -40,7 +40,7 @@ constexpr std::uint32_t kChooseFolder = 2030;
 constexpr std::uint32_t kKeyDoesNotMatchSignature = 2031;
 constexpr std::uint32_t kFieldNotExported = 2032;
 constexpr std::uint32_t kKeyDoesNotMatchDocument = 2033;
-constexpr std::uint32_t kSummary = 2036;
+constexpr std::uint32_t kSummary = 2486;
 constexpr std::uint32_t kNoSignatures = 2037;
 constexpr std::uint32_t kPrepareFailed = 2038;
 constexpr std::uint32_t kNoDocumentLoaded = 2041;
@@ -89,10 +89,14 @@ void CDokmoraDlg::OnExportSignatureData() {
     result = ExportTiffSignatures(run);
   }
   if (result == SourceResult::kEnded) return;
-  if (run.exported > 0) {
-    ShowProductMessage(prompts_, FormatString(kSummary, {run.exported, run.total}),
-                       MB_ICONINFORMATION);
-  }
+  ShowExportSummary(prompts_, run);
+}
+
+void ShowExportSummary(IPrompts& prompts, const ExportRun& run) {
+  if (run.exported <= 0) return;
+  ShowProductMessage(prompts,
+                     FormatString(kSummary, {run.exported, run.total, run.folder.toStdString()}),
+                     MB_ICONINFORMATION);
 }
 
 bool CDokmoraDlg::ChooseExportFolder(ExportRun& run) {
@@ -124,9 +128,11 @@ bool CDokmoraDlg::ExportSignature(ExportRun& run, std::span<const std::uint8_t> 
   const QString sdb = run.folder + ExportFileName(run.base, title, number, QStringLiteral(".sdb"));
   const QString csv = run.folder + ExportFileName(run.base, title, number, QStringLiteral(".csv"));
   if (WriteSignDataFile(prompts_, sdb, signData) != kFileWritten) return false;
-  WriteSignDataCsv(prompts_, csv, signData);
-  WriteSignDataIso(IsoPathFor(csv), signData);
-  return true;
+  // Exported means all its files are there: a file that was not written has been named with
+  // its reason, and the signature does not count.
+  const bool csvWritten = WriteSignDataCsv(prompts_, csv, signData) == kFileWritten;
+  const bool isoWritten = WriteSignDataIso(IsoPathFor(csv), signData) == kFileWritten;
+  return csvWritten && isoWritten;
 }
 
 CDokmoraDlg::SourceResult CDokmoraDlg::ExportComponentSignatures(ExportRun& run) {
@@ -201,15 +207,14 @@ CDokmoraDlg::SourceResult CDokmoraDlg::ExportSignatureFields(ExportRun& run) {
     }
 
     ++number;
-    // The pad library hands over the sign data themselves; a key-encrypted or Standard record
-    // carries them among its tags.
+    // A key-encrypted or Standard record carries the sign data among its tags; the pad library
+    // hands over the sign data themselves. Either way the reader leaves the sign data with the
+    // header flag 0x0004 cleared: the file holds them decrypted.
     std::vector<std::uint8_t> signData = std::move(field.decrypted);
-    if (field.method != FieldMethod::kPad) {
-      BiometricRecordTags tags;
-      if (FAILED(FindBiometricRecordTags(signData, tags))) {
-        ShowProductMessage(prompts_, FormatString(kPrepareFailed, {titleText}), MB_ICONERROR);
-        continue;
-      }
+    BiometricRecordTags tags;
+    if (FAILED(FindBiometricRecordTags(signData, tags))) {
+      ShowProductMessage(prompts_, FormatString(kPrepareFailed, {titleText}), MB_ICONERROR);
+      continue;
     }
     if (ExportSignature(run, signData, Q16(title), number)) ++run.exported;
   }

@@ -42,8 +42,13 @@ void AskAndSaveSignedRevision(IPrompts& prompts, const QString& documentPath,
       german
           ? std::vector<FileFilter>{{"PDF Dateien (*.pdf)", "*.pdf"}, {"Alle Dateien (*.*)", "*.*"}}
           : std::vector<FileFilter>{{"PDF Files (*.pdf)", "*.pdf"}, {"All Files (*.*)", "*.*"}};
-  request.initialFileName = Utf16ToUtf8(
-      ProposedRevisionName(documentPath.toStdU16String(), fieldName.toStdU16String(), german));
+  // The dialog opens where the document lies, and the proposed name fits there with the
+  // endings the save adds.
+  const std::filesystem::path folder = ToPath(documentPath).parent_path();
+  request.initialDirectory = folder.string();
+  const std::size_t maxBytes = ProposedNameBytes(FileNameMax(folder), OriginalDue(lengths));
+  request.initialFileName = Utf16ToUtf8(ProposedRevisionName(
+      documentPath.toStdU16String(), fieldName.toStdU16String(), german, maxBytes));
   request.defaultExtension = "pdf";
   request.flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
   const auto chosen = prompts.ChooseSaveFile(request);

@@ -2,11 +2,13 @@
 
 #include <array>
 #include <charconv>
+#include <system_error>
 #include <vector>
 
 #include "platform/components/utilities/signature_utilities.h"
 #include "platform/winapi/prompts.h"
 #include "signdata/raw_data.h"
+#include "signdata/sign_data_blob.h"
 #include "verifier/core/pending_file.h"
 #include "verifier/dokmora_dlg.h"
 #include "verifier/ui_text.h"
@@ -14,13 +16,39 @@
 namespace dokmora {
 namespace {
 
+constexpr std::uint32_t kUnknownString = 2088;
+
 void AppendNumber(std::string& out, std::int64_t value) {
   std::array<char, 24> digits;
   const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
   out.append(digits.data(), end);
 }
 
+// The system's text for an error code of a file operation.
+std::string SystemReason(int error) {
+  return error != 0 ? std::generic_category().message(error) : LoadString(kUnknownString);
+}
+
+// The points the CSV lists.
+std::optional<CRawData::Points> CsvPoints(CRawData& record, std::span<const std::uint8_t> blob) {
+  const std::optional<SignDataHeader> header = SignDataHeader::Read(blob);
+  if (!header) return std::nullopt;
+  if (header->flags & kSignDataFlagCompressed) {
+    // The parse may write into the blob (a version-8 header), so it reads a copy.
+    std::vector<std::uint8_t> copy(blob.begin(), blob.end());
+    return record.ParseBlob(copy);
+  }
+  // The verifier's parse yields points for compressed payloads only; a payload stored as it
+  // stands would give an empty list of a signature that has points.
+  return record.ParseEncipheredBlobBuffer(blob);
+}
+
 }  // namespace
+
+void ShowFileNotStored(IPrompts& prompts, const QString& path, const std::string& reason) {
+  ShowProductMessage(prompts, FormatString(kFileNotStoredString, {path.toStdString(), reason}),
+                     MB_ICONEXCLAMATION);
+}
 
 int StoreWholeFile(IPrompts& prompts, const QString& path, std::span<const std::uint8_t> bytes) {
   PendingFile file(ToPath(path));
@@ -39,7 +67,7 @@ int StoreWholeFile(IPrompts& prompts, const QString& path, std::span<const std::
         break;
     }
   }
-  ShowStringMessage(prompts, kFailedToStoreString, MB_ICONEXCLAMATION);
+  ShowFileNotStored(prompts, path, SystemReason(file.error()));
   return kNotStored;
 }
 
@@ -49,10 +77,8 @@ int WriteSignDataFile(IPrompts& prompts, const QString& path, std::span<const st
 }
 
 std::string SignDataCsvText(std::span<const std::uint8_t> blob) {
-  // The parse may write into the blob (a version-8 header), so it reads a copy.
-  std::vector<std::uint8_t> copy(blob.begin(), blob.end());
   CRawData record;
-  const std::optional<CRawData::Points> points = record.ParseBlob(copy);
+  const std::optional<CRawData::Points> points = CsvPoints(record, blob);
   if (!points || !record.SetPoints(*points)) return {};
 
   std::string text = "X,Y,P,T\r\n";
@@ -87,17 +113,24 @@ int WriteSignDataIso(components::ISignatureUtilities* utilities, IPrompts& promp
                      const QString& path, std::span<const std::uint8_t> data) {
   if (!utilities) return kFileWritten;
   if (data.empty()) return kNoSignData;
-  if (FAILED(utilities->SetSignData(data))) return kNotConverted;
+  const auto notConverted = [&](HRESULT status) {
+    ShowFileNotStored(prompts, path,
+                      FormatString(kNotConvertedReasonString,
+                                   {static_cast<std::uint32_t>(FAILED(status) ? status : E_FAIL)}));
+  };
+  // A block the component refuses leaves the signature without its ISO file: the user is told,
+  // as for any file that is not written.
+  if (const HRESULT taken = utilities->SetSignData(data); FAILED(taken)) {
+    notConverted(taken);
+    return kNotConverted;
+  }
   std::vector<std::uint8_t> iso;
-  if (FAILED(utilities->GetIsoData(0, 0, &iso)) || iso.empty()) {
-    ShowStringMessage(prompts, kFailedToStoreString, MB_ICONEXCLAMATION);
+  if (const HRESULT made = utilities->GetIsoData(0, 0, &iso); FAILED(made) || iso.empty()) {
+    notConverted(made);
     return kNotStored;
   }
-  const int written = WriteSignDataFile(prompts, path, iso);
-  if (written == kNotStored) {
-    ShowStringMessage(prompts, kFailedToStoreString, MB_ICONEXCLAMATION);
-  }
-  return written;
+  // The file writer names a file it cannot write; that is the one message.
+  return WriteSignDataFile(prompts, path, iso);
 }
 
 }  // namespace dokmora

@@ -78,16 +78,6 @@ int CDokmoraDlg::CountEncryptedComponentSignatures(const QString& path) {
   return CountComponentSignatures(folvane_.get(), documentPath_.toStdU16String(), true);
 }
 
-int CDokmoraDlg::GetComponentSignature(const QString& path, int n, int& page, Rect32& rect) {
-  if (path.size() < kMinimumPathLength) {
-    page = -1;
-    rect = {};
-    return -2;
-  }
-  return dokmora::GetComponentSignature(folvane_.get(), documentPath_.toStdU16String(), n, page,
-                                        &rect);
-}
-
 int CDokmoraDlg::CollectTiffSignatures(bool& anyEncrypted, const std::vector<std::uint8_t>& tiff) {
   anyEncrypted = false;
   bool anyHexText = false;  // each signature's block says again whether it is hexadecimal text
@@ -130,20 +120,6 @@ HRESULT ParseSignatureInfo(IPrompts&, std::u16string_view xml, SignatureTexts& t
     texts.padId = Q16(read.padId);
   }
   return hr;
-}
-
-int DecryptComponentSignature(CDokmoraDlg& mainWindow, const QString& documentPath,
-                              const QString& keyFile, int n, OpenedSignature& out) {
-  out = {};
-  if (documentPath.size() < kMinimumPathLength) return -2;
-  std::vector<std::uint8_t> encrypted;
-  std::uint32_t version = 0;
-  const int result = GetEncryptedComponentSignature(mainWindow.folvane(),
-                                                    mainWindow.documentPath().toStdU16String(), n,
-                                                    &encrypted, out.deviceType, &version);
-  if (result <= 0) return result;
-  OpenEncryptedBlock(mainWindow, keyFile, version, encrypted, out);
-  return 1;
 }
 
 int OpenEncryptedComponentBlock(CDokmoraDlg& mainWindow, const QString& keyFile,

@@ -35,12 +35,6 @@ struct OpenedSignature {
   QString problem;  // empty when signData holds the signature
 };
 
-// Finds the n-th encrypted component signature (n from 1) and decrypts it with the key the user
-// chose: 1 when it was found (whether or not it decrypted: `out` says), else the failing step's
-// result (0 or negative).
-int DecryptComponentSignature(CDokmoraDlg& mainWindow, const QString& documentPath,
-                              const QString& keyFile, int n, OpenedSignature& out);
-
 // Opens an encrypted component block as the component hands it out (header included) with the
 // key the user chose: 1 when the bytes after its header were read (whether or not they
 // decrypted: `out` says), else the block reader's code (0 or negative).

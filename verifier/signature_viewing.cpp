@@ -31,6 +31,7 @@ constexpr std::uint32_t kValid = 2362;
 constexpr std::uint32_t kInvalid = 2363;
 constexpr std::uint32_t kNotComputed = 2364;
 constexpr std::uint32_t kNotCoveredByPad = 2368;
+constexpr std::uint32_t kDataUnreadable = 2400;
 
 // The template's size and places, in dialog units.
 constexpr int kWidth = 480;
@@ -148,16 +149,19 @@ void CSignatureViewing::OnInitDialog() {
     edits_[i]->setCursorPosition(0);
   }
   try {
-    if (!signData_.empty()) {
-      view_->SetSignData(signData_);
-    } else {
+    // Bytes that the control cannot read as sign data (a decrypted record without its sign
+    // data, a damaged blob) are no signature either: a blank box and an empty graph would
+    // pass them off as one.
+    if (signData_.empty() || !view_->SetSignData(signData_)) {
       view_->setEnabled(false);
       graphButton_->setEnabled(false);
       view_->hide();
-      if (!problem.isEmpty()) {
+      QString reason = problem;
+      if (reason.isEmpty() && !signData_.empty()) reason = Qs(LoadString(kDataUnreadable));
+      if (!reason.isEmpty()) {
         notDecrypted_->setWordWrap(true);
         notDecrypted_->setText(UiText("Can not be decrypted!", "Kann nicht entschlüsselt werden!") +
-                               QStringLiteral("\n\n") + problem);
+                               QStringLiteral("\n\n") + reason);
       }
       notDecrypted_->show();
     }

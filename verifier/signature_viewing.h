@@ -64,7 +64,9 @@ struct SignatureVerdicts {
 };
 
 struct SignatureViewRequest {
-  std::vector<std::uint8_t> signData;  // the SignDataBlob; empty when there is none
+  // The SignDataBlob; empty when there is none. Bytes that the view control cannot read as one
+  // are shown as none, with string 2400 when no problem is given.
+  std::vector<std::uint8_t> signData;
   SignatureTexts texts;
   // The field record's pad security part, or none; it outlives the request.
   const PadSecurityInfo* padSecurity = nullptr;

@@ -489,8 +489,7 @@ constexpr int kSomePoints = 100;
 TEST(ContentSigningExport, EachFieldsFilesByTitleAndNumber) {
   ExportRunner t("cs-export-two");
   t.Export("cs-two");
-  EXPECT_EQ(t.log.events, (std::vector<std::string>{
-                              "key dialog", "message " + FormatText(LoadString(2036), {2, 2})}));
+  EXPECT_EQ(t.log.events, (std::vector<std::string>{"key dialog", t.Summary(2, 2)}));
   std::vector<std::string> expected = Three("cs-two.pdf_ondrevik_CS_A_001");
   for (const std::string& name : Three("cs-two.pdf_ondrevik_CS_B_002")) expected.push_back(name);
   EXPECT_EQ(t.Files(), expected);
@@ -522,10 +521,10 @@ TEST(ContentSigningExport, FieldsThatFailAreCountedButTakeNoNumber) {
   {
     ExportRunner t("cs-export-faulty");
     t.Export("cs-faulty");
-    EXPECT_EQ(t.log.events, (std::vector<std::string>{
-                                "key dialog", "message " + Text(2054, {"ondrevik_CS_Broken Mode:"}),
-                                "message " + Text(2436, {"ondrevik_CS_NoSignData"}),
-                                "message " + FormatText(LoadString(2036), {2, 3})}));
+    EXPECT_EQ(t.log.events,
+              (std::vector<std::string>{
+                  "key dialog", "message " + Text(2054, {"ondrevik_CS_Broken Mode:"}),
+                  "message " + Text(2436, {"ondrevik_CS_NoSignData"}), t.Summary(2, 3)}));
     std::vector<std::string> expected = Three("cs-faulty.pdf_ondrevik_CS_Good_002");
     for (const std::string& name : Three("cs-faulty.pdf_ondrevik_CS_NoImage_001")) {
       expected.push_back(name);

@@ -43,7 +43,7 @@ const Fixtures& Made() {
                Run("make_bio_documents.py", fixtures.bio, true, {fixtures.keys}),
                Run("make_changed_pdfs.py", fixtures.changed, false),
                Run("make_component_documents.py", fixtures.sources, false, {fixtures.keys}),
-               Run("make_export_documents.py", fixtures.exports, true)});
+               Run("make_export_documents.py", fixtures.exports, true, {fixtures.keys})});
   });
   return fixtures;
 }

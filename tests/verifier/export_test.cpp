@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <system_error>
+
 #include "platform/winapi/format_text.h"
 #include "platform/winapi/string_table.h"
 #include "support/test_paths.h"
@@ -30,10 +33,6 @@ std::string Message(std::uint32_t id, std::initializer_list<std::string> args = 
   return "message " + Text(id, args);
 }
 
-std::string Summary(int exported, int total) {
-  return "message " + FormatText(LoadString(2036), {exported, total});
-}
-
 using Harness = ExportHarness;
 
 Names Join(std::initializer_list<Names> parts) {
@@ -50,7 +49,7 @@ std::vector<std::uint8_t> Made(const std::string& document, const std::string& f
 TEST(ExportSignatureData, TheStandardFieldBecomesThreeFiles) {
   Harness t("export-standard");
   t.Export(Bio("standard.pdf"));
-  EXPECT_EQ(Prompts(t.log), (Events{Summary(1, 1)}));
+  EXPECT_EQ(Prompts(t.log), (Events{t.Summary(1, 1)}));
   EXPECT_EQ(t.h.messageTypes(), (std::vector<unsigned>{MB_ICONINFORMATION}));
   EXPECT_EQ(t.Files(), Three("standard.pdf_Signature1_001"));
   ExpectExported(t.out(), "standard.pdf_Signature1_001", Made("standard", "Signature1"));
@@ -66,7 +65,7 @@ TEST(ExportSignatureData, TheBundledSampleExportsItsSignature) {
   const auto samples = std::filesystem::path(testpaths::kSourceDir) / "samples";
   Harness t("export-sample");
   t.Export(samples / "signed-contract.pdf");
-  EXPECT_EQ(Prompts(t.log), (Events{Summary(1, 1)}));
+  EXPECT_EQ(Prompts(t.log), (Events{t.Summary(1, 1)}));
   EXPECT_EQ(t.Files(), Three("signed-contract.pdf_Signature1_001"));
   ExpectExported(t.out(), "signed-contract.pdf_Signature1_001",
                  testsupport::ReadFile(samples / "signature-a.sdb"));
@@ -101,7 +100,7 @@ TEST(ExportSignatureData, EveryKindOfPdfSignatureField) {
     t.log.keyAnswers.push_back(c.key);
     t.Export(Bio(std::string(c.document) + ".pdf"));
     const int n = static_cast<int>(c.fields.size());
-    EXPECT_EQ(Prompts(t.log), (Events{"key dialog", Summary(n, n)}));
+    EXPECT_EQ(Prompts(t.log), (Events{"key dialog", t.Summary(n, n)}));
     Names expected;
     for (const Field& f : c.fields) {
       char number[8];
@@ -119,7 +118,7 @@ TEST(ExportSignatureData, EveryKindOfPdfSignatureField) {
 TEST(ExportSignatureData, NamesFromTheDocumentStayInTheFolder) {
   Harness t("export-names");
   t.Export(ExportDocumentDir() / "contract.pdf");
-  EXPECT_EQ(Prompts(t.log), (Events{Summary(1, 1)}));
+  EXPECT_EQ(Prompts(t.log), (Events{t.Summary(1, 1)}));
   EXPECT_EQ(t.Files(), Three("contract.pdf_Sig_1_2_001"));
   ExpectExported(t.out(), "contract.pdf_Sig_1_2_001",
                  testsupport::ReadFile(ExportDocumentDir() / "contract.1.sdb"));
@@ -131,7 +130,7 @@ TEST(ExportSignatureData, WhatCannotBeExportedIsNotCounted) {
   {
     Harness t("export-unreadable");
     t.Export(ExportDocumentDir() / "unreadable.pdf");
-    EXPECT_EQ(Prompts(t.log), (Events{Message(2028), Summary(1, 2)}));
+    EXPECT_EQ(Prompts(t.log), (Events{Message(2028), t.Summary(1, 2)}));
     EXPECT_EQ(t.Files(), Three("unreadable.pdf_Signature2_002"));
     ExpectExported(t.out(), "unreadable.pdf_Signature2_002",
                    testsupport::ReadFile(ExportDocumentDir() / "unreadable.2.sdb"));
@@ -141,7 +140,7 @@ TEST(ExportSignatureData, WhatCannotBeExportedIsNotCounted) {
   {
     Harness t("export-skipped");
     t.Export(Bio("skipped-fields.pdf"));
-    EXPECT_EQ(Prompts(t.log), (Events{Message(2032, {"Broken"}), Summary(1, 2)}));
+    EXPECT_EQ(Prompts(t.log), (Events{Message(2032, {"Broken"}), t.Summary(1, 2)}));
     EXPECT_EQ(t.Files(), Three("skipped-fields.pdf_Signature1_001"));
   }
   // A record without its sign data: message 2038, nothing exported, no summary.
@@ -160,6 +159,62 @@ TEST(ExportSignatureData, WhatCannotBeExportedIsNotCounted) {
     t.Export(Document("signed-one.pdf"));
     EXPECT_EQ(Prompts(t.log), (Events{Message(2032, {"Signature1"})}));
     EXPECT_TRUE(t.Files().empty());
+  }
+}
+
+TEST(ExportSignatureData, SignDataAreExportedWholeAndDecrypted) {
+  // Point records stored as they stand (no zlib stream): every point in the CSV.
+  {
+    Harness t("export-plain-payload");
+    t.Export(ExportDocumentDir() / "plain-payload.pdf");
+    EXPECT_EQ(Prompts(t.log), (Events{t.Summary(1, 1)}));
+    EXPECT_EQ(t.Files(), Three("plain-payload.pdf_Signature1_001"));
+    ExpectExported(t.out(), "plain-payload.pdf_Signature1_001",
+                   testsupport::ReadFile(ExportDocumentDir() / "plain-payload.1.sdb"));
+  }
+  // The pad's sign data with the header flag 0x0004: the file holds them decrypted, so the flag
+  // is cleared there.
+  {
+    Harness t("export-pad-flagged");
+    t.log.keyAnswers.push_back(KeyFile("modern.p12"));
+    t.Export(ExportDocumentDir() / "pad-flagged.pdf");
+    EXPECT_EQ(Prompts(t.log), (Events{"key dialog", t.Summary(1, 1)}));
+    EXPECT_EQ(t.Files(), Three("pad-flagged.pdf_Signature1_001"));
+    ExpectExported(t.out(), "pad-flagged.pdf_Signature1_001",
+                   testsupport::ReadFile(ExportDocumentDir() / "pad-flagged.1.sdb"));
+  }
+}
+
+TEST(ExportSignatureData, AFileNotWrittenIsNamedWithItsReasonAndNotCounted) {
+  // The ISO record cannot hold a point 40000 units to the right: the first signature's .iso
+  // file is named with the component's reason, and only the second signature counts.
+  {
+    Harness t("export-iso-refused");
+    t.Export(ExportDocumentDir() / "wide.pdf");
+    const std::string iso = (t.out() / "wide.pdf_Signature1_001.iso").string();
+    const std::string reason = dokmora::FormatString(2485, {static_cast<unsigned>(E_INVALIDARG)});
+    EXPECT_EQ(Prompts(t.log), (Events{Message(2484, {iso, reason}), t.Summary(1, 2)}));
+    EXPECT_EQ(t.h.messageTypes().front(), MB_ICONEXCLAMATION);
+    EXPECT_EQ(t.Files(), Join({{"wide.pdf_Signature1_001.csv", "wide.pdf_Signature1_001.sdb"},
+                               Three("wide.pdf_Signature2_002")}));
+    EXPECT_EQ(testsupport::ReadFile(t.out() / "wide.pdf_Signature1_001.sdb"),
+              testsupport::ReadFile(ExportDocumentDir() / "wide.1.sdb"));
+    ExpectExported(t.out(), "wide.pdf_Signature2_002",
+                   testsupport::ReadFile(ExportDocumentDir() / "wide.2.sdb"));
+  }
+  // A folder holds the .iso file's name: replacing it fails with the system's reason, told
+  // once, and the signature is not exported, so there is no summary.
+  {
+    Harness t("export-iso-blocked");
+    const auto iso = t.out() / "standard.pdf_Signature1_001.iso";
+    std::filesystem::create_directory(iso);
+    t.h.prompts.AnswerMessage(IDYES);
+    t.Export(Bio("standard.pdf"));
+    EXPECT_EQ(Prompts(t.log),
+              (Events{Message(2398, {iso.string()}),
+                      Message(2484, {iso.string(), std::generic_category().message(EISDIR)})}));
+    EXPECT_EQ(t.Files(), Three("standard.pdf_Signature1_001"));
+    EXPECT_TRUE(std::filesystem::is_directory(iso));
   }
 }
 
@@ -198,7 +253,7 @@ TEST(ExportSignatureData, CancelledChoicesWriteNothing) {
     t.Export(Bio("two-fields.pdf"));
     EXPECT_EQ(Prompts(t.log),
               (Events{Message(2026, {"Signature2", "Bio Recipient 2048, Ondrevik Test"}),
-                      Summary(1, 2)}));
+                      t.Summary(1, 2)}));
     EXPECT_EQ(t.Files(), Three("two-fields.pdf_Signature1_001"));
   }
 }
@@ -222,7 +277,7 @@ TEST(ExportSignatureData, ExistingFilesAreReplacedOnlyWhenTheUserSaysSo) {
   for (int i = 0; i < 3; ++i) t.h.prompts.AnswerMessage(IDYES);
   t.Export(Bio("standard.pdf"));
   ASSERT_EQ(Prompts(t.log).size(), 4u);
-  EXPECT_EQ(Prompts(t.log).back(), Summary(1, 1));
+  EXPECT_EQ(Prompts(t.log).back(), t.Summary(1, 1));
   EXPECT_EQ(t.Files(), Three("standard.pdf_Signature1_001"));
   ExpectExported(t.out(), "standard.pdf_Signature1_001", Made("standard", "Signature1"));
 }
@@ -246,7 +301,7 @@ TEST(ExportSignatureData, ComponentSignaturesPlainAndDecrypted) {
   {
     Harness t("export-components", WithKey("rsa2048.pem"));
     t.Export(SourceDir() / "components.pdf");
-    EXPECT_EQ(Prompts(t.log), (Events{Summary(2, 3)}));
+    EXPECT_EQ(Prompts(t.log), (Events{t.Summary(2, 3)}));
     EXPECT_EQ(t.Files(), Join({Three("components.pdf_000"), Three("components.pdf_001")}));
     ExpectExported(t.out(), "components.pdf_000", Source("components-plain.sdb"));
     ExpectExported(t.out(), "components.pdf_001", Source("components-secret.sdb"));
@@ -256,7 +311,7 @@ TEST(ExportSignatureData, ComponentSignaturesPlainAndDecrypted) {
     Harness t("export-components-pad");
     t.log.keyAnswers.push_back(KeyFile("modern.p12"));
     t.Export(SourceDir() / "components-pad.pdf");
-    EXPECT_EQ(Prompts(t.log), (Events{"key dialog", Summary(1, 1)}));
+    EXPECT_EQ(Prompts(t.log), (Events{"key dialog", t.Summary(1, 1)}));
     EXPECT_EQ(t.Files(), Three("components-pad.pdf_001"));
     ExpectExported(t.out(), "components-pad.pdf_001", Source("components-pad.sdb"));
   }
@@ -266,7 +321,7 @@ TEST(ExportSignatureData, ComponentSignaturesPlainAndDecrypted) {
     t.h.prompts.AnswerMessage(IDYES);
     t.Export(SourceDir() / "components.pdf");
     EXPECT_EQ(Prompts(t.log),
-              (Events{"message " + dokmora::FormatString(2452, {Text(2394)}), Summary(1, 3)}));
+              (Events{"message " + dokmora::FormatString(2452, {Text(2394)}), t.Summary(1, 3)}));
     EXPECT_EQ(t.Files(), Three("components.pdf_000"));
   }
   // No key chosen: the export ends before writing anything.
@@ -285,7 +340,7 @@ TEST(ExportSignatureData, TiffSignaturesWithoutThePdfLibrary) {
   {
     Harness t("export-tiff", WithKey("rsa2048.pem"));
     t.Export(SourceDir() / "tiff-signatures.tif");
-    EXPECT_EQ(Prompts(t.log), (Events{Summary(4, 4)}));
+    EXPECT_EQ(Prompts(t.log), (Events{t.Summary(4, 4)}));
     EXPECT_EQ(t.Files(),
               Join({Three("tiff-signatures.tif_001"), Three("tiff-signatures.tif_002"),
                     Three("tiff-signatures.tif_003"), Three("tiff-signatures.tif_004")}));
@@ -298,7 +353,7 @@ TEST(ExportSignatureData, TiffSignaturesWithoutThePdfLibrary) {
   {
     Harness t("export-tiff-plain");
     t.Export(SourceDir() / "tiff-plain.tif");
-    EXPECT_EQ(Prompts(t.log), (Events{Summary(1, 1)}));
+    EXPECT_EQ(Prompts(t.log), (Events{t.Summary(1, 1)}));
     ExpectExported(t.out(), "tiff-plain.tif_001", Source("tiff-plain.sdb"));
   }
   // A wrong key: the encrypted ones say why, the plain ones are exported.
@@ -308,7 +363,7 @@ TEST(ExportSignatureData, TiffSignaturesWithoutThePdfLibrary) {
     t.h.prompts.AnswerMessage(IDYES);
     t.Export(SourceDir() / "tiff-signatures.tif");
     const std::string why = "message " + dokmora::FormatString(2452, {Text(2394)});
-    EXPECT_EQ(Prompts(t.log), (Events{why, why, Summary(2, 4)}));
+    EXPECT_EQ(Prompts(t.log), (Events{why, why, t.Summary(2, 4)}));
     EXPECT_EQ(t.Files(),
               Join({Three("tiff-signatures.tif_001"), Three("tiff-signatures.tif_004")}));
   }

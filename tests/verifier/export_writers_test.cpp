@@ -6,15 +6,20 @@
 
 #include <QDir>
 #include <QString>
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
 
 #include "platform/components/known_components.h"
 #include "platform/components/registry.h"
 #include "platform/components/utilities/signature_utilities.h"
 #include "signdata/sign_data_blob.h"
 #include "tests/signdata/reference_codecs.h"
+#include "tests/support/secrets_file.h"
 #include "tests/verifier/gui_harness.h"
 #include "verifier/export_names.h"
 #include "verifier/sign_data_writers.h"
+#include "verifier/ui_text.h"
 
 namespace {
 
@@ -25,18 +30,26 @@ QString Q(const std::filesystem::path& path) {
   return QString::fromStdString(path.string());
 }
 
-// A compressed version-10 blob of `points`, pen-up entries for the later points with pressure 0.
+// A blob of `points` (compressed version 10 unless told otherwise), pen-up entries for the
+// later points with pressure 0; an enciphered one under the build's sign-data key.
 std::vector<std::uint8_t> Blob(const std::vector<reference::RawPoint>& points,
-                               std::uint16_t flags = kSignDataFlagCompressed) {
+                               std::uint16_t flags = kSignDataFlagCompressed,
+                               std::uint32_t version = 10) {
   std::vector<std::uint32_t> penUps;
   for (std::size_t i = 1; i < points.size(); ++i) {
     if (points[i].pressure == 0) penUps.push_back(static_cast<std::uint32_t>(i));
   }
   reference::HeaderFields h;
+  h.version = version;
   h.flags = flags;
   h.penUpCount = static_cast<std::uint16_t>(penUps.size());
   h.penDownCount = static_cast<std::uint16_t>(points.size() - penUps.size());
-  return reference::Blob(h, reference::Payload(10, points, penUps), {});
+  return reference::Blob(h, reference::Payload(version, points, penUps),
+                         testsupport::SecretFromFile("sign_data_key"));
+}
+
+std::string Reason(int error) {
+  return std::generic_category().message(error);
 }
 
 const std::vector<reference::RawPoint> kThreePoints = {
@@ -129,15 +142,19 @@ TEST(ExportWriters, WriteWholeAndAskBeforeReplacing) {
   EXPECT_EQ(testsupport::ReadFile(dir / "a.sdb"), other);
   EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"a.sdb"});  // no temporary file left
 
-  // A folder that does not exist, and a folder where the file should be: message 2029.
+  // A folder that does not exist, and a folder where the file should be: string 2029's text
+  // with the file and the system's reason.
   prompts.clear();
-  EXPECT_EQ(WriteSignDataFile(prompts, Q(dir / "missing" / "a.sdb"), blob), kNotStored);
+  const QString missing = Q(dir / "missing" / "a.sdb");
+  EXPECT_EQ(WriteSignDataFile(prompts, missing, blob), kNotStored);
   std::filesystem::create_directory(dir / "taken.sdb");
   prompts.AnswerMessage(IDYES);
+  const std::string taken = Q(dir / "taken.sdb").toStdString();
   EXPECT_EQ(WriteSignDataFile(prompts, Q(dir / "taken.sdb"), blob), kNotStored);
   EXPECT_EQ(prompts.messageTexts(),
-            (std::vector<std::string>{Text(2029), Text(2398, {Q(dir / "taken.sdb").toStdString()}),
-                                      Text(2029)}));
+            (std::vector<std::string>{Text(2484, {missing.toStdString(), Reason(ENOENT)}),
+                                      Text(2398, {taken}), Text(2484, {taken, Reason(EISDIR)})}));
+  EXPECT_TRUE(Text(2484, {"", ""}).starts_with(Text(2029)));  // the text it adds to
   EXPECT_EQ(prompts.shown()[0].type, MB_ICONEXCLAMATION);
   EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"a.sdb", "taken.sdb"}));
 }
@@ -167,12 +184,33 @@ TEST(ExportWriters, CsvListsThePointsInTheCLocale) {
   EXPECT_EQ(Bytes(testsupport::ReadFile(dir / "a.csv")),
             "X,Y,P,T\r\n-1234567,2000000,0,0\r\n1234567,-20,1500,-10\r\n");
 
-  // A block that yields no points (the verifier reads compressed payloads only): an empty file.
+  // A block that yields no points: an empty file.
   const QString empty = Q(dir / "b.csv");
-  EXPECT_EQ(WriteSignDataCsv(prompts, empty, Blob(kThreePoints, 0)), kFileWritten);
+  std::vector<std::uint8_t> noPoints = Blob(kThreePoints);
+  noPoints.resize(kSignDataHeaderSize);
+  EXPECT_EQ(WriteSignDataCsv(prompts, empty, noPoints), kFileWritten);
   EXPECT_TRUE(testsupport::ReadFile(dir / "b.csv").empty());
   EXPECT_EQ(WriteSignDataCsv(prompts, empty, {}), kNoSignData);
   EXPECT_TRUE(prompts.shown().empty());
+}
+
+TEST(ExportWriters, CsvListsThePointsHoweverThePayloadIsStored) {
+  // Every version, its payload compressed or not, enciphered or not: the same rows as the
+  // compressed form, one per point.
+  const std::vector<reference::RawPoint> points = {
+      {100, 200, 77, 1000}, {110, 205, 300, 1010}, {120, 190, 0, 1025}, {130, 180, 40, 1030}};
+  for (const std::uint32_t version : {8u, 9u, 10u}) {
+    const std::string compressed = SignDataCsvText(Blob(points, kSignDataFlagCompressed, version));
+    ASSERT_EQ(std::count(compressed.begin(), compressed.end(), '\n'),
+              static_cast<std::ptrdiff_t>(points.size() + 1))
+        << compressed;
+    for (const std::uint16_t flags :
+         {std::uint16_t{0}, kSignDataFlagEnciphered,
+          static_cast<std::uint16_t>(kSignDataFlagEnciphered | kSignDataFlagCompressed)}) {
+      SCOPED_TRACE(testing::Message() << "version " << version << " flags " << flags);
+      EXPECT_EQ(SignDataCsvText(Blob(points, flags, version)), compressed);
+    }
+  }
 }
 
 // Stands in for the utilities component with chosen results.
@@ -206,20 +244,28 @@ TEST(ExportWriters, IsoThroughTheUtilitiesComponent) {
   EXPECT_EQ(WriteSignDataIso(nullptr, prompts, Q(dir / "b.iso"), blob), kFileWritten);
   FakeUtilities fake;
   EXPECT_EQ(WriteSignDataIso(&fake, prompts, Q(dir / "b.iso"), {}), kNoSignData);
-  fake.take = E_INVALIDARG;
+  // The component refuses the block, or makes no record of it: the file is named with the
+  // component's status.
+  const std::string b = Q(dir / "b.iso").toStdString();
+  fake.take = E_OUTOFMEMORY;
   EXPECT_EQ(WriteSignDataIso(&fake, prompts, Q(dir / "b.iso"), blob), kNotConverted);
-  EXPECT_TRUE(prompts.shown().empty());
   fake.take = S_OK;
   fake.give = E_INVALIDARG;
   EXPECT_EQ(WriteSignDataIso(&fake, prompts, Q(dir / "b.iso"), blob), kNotStored);
-  EXPECT_EQ(prompts.messageTexts(), std::vector<std::string>{Text(2029)});
+  EXPECT_EQ(
+      prompts.messageTexts(),
+      (std::vector<std::string>{
+          Text(2484, {b, dokmora::FormatString(2485, {static_cast<unsigned>(E_OUTOFMEMORY)})}),
+          Text(2484, {b, dokmora::FormatString(2485, {static_cast<unsigned>(E_INVALIDARG)})})}));
   EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"a.iso"});
 
-  // The file cannot be written: the file writer's message, then the ISO writer's.
+  // The file cannot be written: named once, with the system's reason.
   prompts.clear();
   fake.give = S_OK;
-  EXPECT_EQ(WriteSignDataIso(&fake, prompts, Q(dir / "no" / "b.iso"), blob), kNotStored);
-  EXPECT_EQ(prompts.messageTexts(), (std::vector<std::string>{Text(2029), Text(2029)}));
+  const QString nowhere = Q(dir / "no" / "b.iso");
+  EXPECT_EQ(WriteSignDataIso(&fake, prompts, nowhere, blob), kNotStored);
+  EXPECT_EQ(prompts.messageTexts(),
+            std::vector<std::string>{Text(2484, {nowhere.toStdString(), Reason(ENOENT)})});
   // Kept when the user says No.
   prompts.clear();
   prompts.AnswerMessage(IDNO);

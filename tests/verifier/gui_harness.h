@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,13 +26,20 @@ namespace verifiertest {
 QApplication& GuiApp();
 
 // Scripted prompts that also call `onMessage` while a message box would be open, so a test can
-// look at the window at that moment.
+// look at the window at that moment; and, when `onSaveFile` is set, answer the save-file dialog
+// from the request it shows (the request is recorded all the same, and a scripted answer for it
+// is used up).
 class HookedPrompts : public testsupport::ScriptedPrompts {
  public:
   std::function<void(const std::string& text)> onMessage;
+  std::function<std::optional<std::string>(const FileDialogRequest& request)> onSaveFile;
   int ShowMessage(std::string_view text, std::string_view caption, unsigned type) override {
     if (onMessage) onMessage(std::string(text));
     return ScriptedPrompts::ShowMessage(text, caption, type);
+  }
+  std::optional<std::string> ChooseSaveFile(const FileDialogRequest& request) override {
+    std::optional<std::string> scripted = ScriptedPrompts::ChooseSaveFile(request);
+    return onSaveFile ? onSaveFile(request) : scripted;
   }
 };
 

@@ -91,9 +91,16 @@ TEST(SignDataBlock, StripAndHexDecode) {
   EXPECT_EQ(dokmora::HexSignDataToBytes(&hex, nullptr), -64);
   const Bytes shortHex(31, '0');
   EXPECT_EQ(dokmora::HexSignDataToBytes(&shortHex, &out), -63);
+  // No text before the first zero byte is no data; text that decodes to nothing is -65.
   Bytes leadingZero(40, '0');
   leadingZero[0] = 0;
-  EXPECT_EQ(dokmora::HexSignDataToBytes(&leadingZero, &out), -65);
+  out = {9};
+  EXPECT_EQ(dokmora::HexSignDataToBytes(&leadingZero, &out), -64);
+  EXPECT_TRUE(out.empty());
+  Bytes oneDigit(40, 0);
+  oneDigit[0] = 'A';
+  out = {9};
+  EXPECT_EQ(dokmora::HexSignDataToBytes(&oneDigit, &out), -65);
   EXPECT_TRUE(out.empty());
 
   Bytes variant;
@@ -157,12 +164,13 @@ TEST(SignatureInfo, WithSignDataDecodesUtf8AndBase64) {
   EXPECT_EQ(dokmora::ParseSignatureInfoWithSignData(utf16, data, hash, texts), S_OK);
   EXPECT_EQ(texts.padId, u"\u00C4");
 
+  // SIGN_DATA that is no Base64: the failure is the result, and the caller's bytes stay.
   const std::string broken = "<SIGNATURE_INFO><SIGN_DATA>not*base64</SIGN_DATA></SIGNATURE_INFO>";
   data = {7};
   EXPECT_EQ(dokmora::ParseSignatureInfoWithSignData(Bytes(broken.begin(), broken.end()), data, hash,
                                                     texts),
             E_FAIL);
-  EXPECT_TRUE(data.empty());
+  EXPECT_EQ(data, Bytes{7});
 }
 
 }  // namespace

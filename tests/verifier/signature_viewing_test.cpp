@@ -18,6 +18,8 @@
 #include "tests/support/test_support.h"
 #include "tests/verifier/dokmora_fixtures.h"
 #include "tests/verifier/gui_harness.h"
+#include "tests/verifier/revision_fixtures.h"
+#include "tests/verifier/workflow_log.h"
 #include "verifier/pad_security_dlg.h"
 #include "verify/signature_field_info.h"
 
@@ -109,6 +111,39 @@ TEST(SignatureViewing, WithoutSignDataItSaysSoAndCancelAndTheCloseBoxStop) {
     });
     EXPECT_EQ(result, IDCANCEL);
   }
+}
+
+TEST(SignatureViewing, SignDataTheControlCannotReadAreShownAsNoneWithTheReason) {
+  // A field whose decrypted record carries no sign data, on the whole road; and a blob cut
+  // after its header, handed over directly.
+  DialogHarness h("viewing-unreadable");
+  ASSERT_TRUE(h.Init());
+  const auto expectNone = [](CSignatureViewing& d) {
+    EXPECT_FALSE(d.SignatureView()->isVisible());
+    EXPECT_FALSE(d.SignatureView()->isEnabled());
+    EXPECT_FALSE(Button(d, dokmora::kIdShowGraph)->isEnabled());
+    QLabel* notDecrypted = Label(d, dokmora::kIdNotDecrypted);
+    EXPECT_TRUE(notDecrypted->isVisible());
+    EXPECT_TRUE(notDecrypted->text().endsWith(QString::fromStdString("\n\n" + Text(2400))))
+        << notDecrypted->text().toStdString();
+  };
+  int seen = 0;
+  WhenModal<CSignatureViewing>([&](CSignatureViewing& d) {
+    ++seen;
+    EXPECT_EQ(d.titleName, "Signature1");
+    expectNone(d);
+    Button(d, dokmora::kIdViewNext)->click();
+  });
+  ShowData(h, h.Copy(RevisionDocument("no-sign-data")));
+  EXPECT_EQ(seen, 1);
+
+  std::vector<std::uint8_t> cut = SampleSignData();
+  cut.resize(40);
+  CSignatureViewing dialog(h.prompts, nullptr, cut);
+  RunDialog(dialog, [&](CSignatureViewing& d) {
+    expectNone(d);
+    Button(d, dokmora::kIdViewNext)->click();
+  });
 }
 
 TEST(SignatureViewing, ThePadSecurityButtonAndTheHashTwoVerdict) {

@@ -11,6 +11,7 @@
 #include "platform/winapi/last_error.h"
 #include "tests/support/test_support.h"
 #include "tests/verifier/source_fixtures.h"
+#include "verify/text_convert.h"
 
 namespace {
 
@@ -19,14 +20,35 @@ using dokmora::RevisionSaveStatus;
 namespace fs = std::filesystem;
 
 TEST(SignedRevision, ProposedNames) {
-  EXPECT_EQ(dokmora::ProposedRevisionName(u"C:\\docs\\contract.pdf", u"ondrevik_CS_1", false),
-            u"contract_before_ondrevik_CS_1");
-  EXPECT_EQ(dokmora::ProposedRevisionName(u"C:\\docs\\contract.pdf", u"ondrevik_CS_1", true),
+  constexpr std::size_t kRoom = 255;
+  EXPECT_EQ(
+      dokmora::ProposedRevisionName(u"C:\\docs\\contract.pdf", u"ondrevik_CS_1", false, kRoom),
+      u"contract_before_ondrevik_CS_1");
+  EXPECT_EQ(dokmora::ProposedRevisionName(u"C:\\docs\\contract.pdf", u"ondrevik_CS_1", true, kRoom),
             u"contract_vor_ondrevik_CS_1");
-  EXPECT_EQ(dokmora::ProposedRevisionName(u"/home/u/a.b.pdf", u"x:y?z*<>|\"/\\", false),
+  EXPECT_EQ(dokmora::ProposedRevisionName(u"/home/u/a.b.pdf", u"x:y?z*<>|\"/\\", false, kRoom),
             u"a.b_before_x_y_z_______");
-  EXPECT_EQ(dokmora::ProposedRevisionName(u"", u"f", false), u"_before_f");
-  EXPECT_EQ(dokmora::ProposedRevisionName(u"doc", std::u16string(2000, u'n'), false).size(), 1039u);
+  EXPECT_EQ(dokmora::ProposedRevisionName(u"", u"f", false, kRoom), u"_before_f");
+  // A NUL would end the name where the system reads it.
+  EXPECT_EQ(dokmora::ProposedRevisionName(u"doc.pdf", std::u16string(u"A\0B", 3), false, kRoom),
+            u"doc_before_A_B");
+
+  // A long title is cut to the bytes the name may take, between whole UTF-8 characters: one,
+  // two, three and four bytes (a surrogate pair) long.
+  for (const std::u16string unit : {u"n", u"\u00e4", u"\u20ac", u"\U0001D11E"}) {
+    std::u16string title;
+    while (title.size() < 2000) title += unit;
+    const std::u16string full = dokmora::ProposedRevisionName(u"doc", title, false, 1u << 20);
+    const std::string fullBytes = Utf16ToUtf8(full);
+    for (const std::size_t room : {kRoom, kRoom - 13, std::size_t{20}}) {
+      const std::string cut =
+          Utf16ToUtf8(dokmora::ProposedRevisionName(u"doc", title, false, room));
+      EXPECT_LE(cut.size(), room);
+      EXPECT_GT(cut.size() + Utf16ToUtf8(unit).size(), room) << "no more cut than needed";
+      EXPECT_EQ(fullBytes.compare(0, cut.size(), cut), 0) << "a prefix of the whole name";
+      EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(cut)), cut) << "whole characters";
+    }
+  }
 
   struct Case {
     const char* target;
@@ -75,6 +97,47 @@ TEST(SignedRevision, WritesThePrefixesByteForByte) {
   EXPECT_EQ(cmp(only, SourceFile("revision-original.pdf")), 0);
   EXPECT_EQ(dokmora::SaveSignedRevision(document, only, {0, 0, true}, {}).status,
             RevisionSaveStatus::kNothingToSave);
+}
+
+TEST(SignedRevision, BothFilesKeepNamesOfTheirOwn) {
+  testsupport::ScratchDir dir("signed-revision-names");
+  const fs::path document = dir / "doc.pdf";
+  fs::copy_file(SourceFile("revision.pdf"), document);
+  const auto size = static_cast<std::uint32_t>(fs::file_size(document));
+  const std::vector<std::uint8_t> whole = testsupport::ReadFile(document);
+  const std::vector<std::uint8_t> first100(whole.begin(), whole.begin() + 100);
+
+  // A target holding a NUL is what the system reads of it: the name up to the NUL, and the
+  // second file named from that.
+  int asked = 0;
+  auto r = dokmora::SaveSignedRevision(
+      document, fs::path((dir / "rev").string() + std::string("\0x.pdf", 6)), {size, 100, true},
+      [&asked](const fs::path&) { return ++asked, false; });
+  EXPECT_EQ(r.status, RevisionSaveStatus::kSaved);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(testsupport::ReadFile(dir / "rev"), whole);
+  EXPECT_EQ(testsupport::ReadFile(dir / "rev_original.pdf"), first100);
+
+  // A file that takes the revision's name while the save runs (here while the user is asked
+  // about the second file) is replaced only when the user agrees.
+  const std::string theirs = "theirs";
+  for (const bool agree : {false, true}) {
+    SCOPED_TRACE(agree);
+    const fs::path target = dir / (agree ? "yes.pdf" : "no.pdf");
+    const fs::path second = dokmora::OriginalRevisionPath(target);
+    testsupport::WriteText(second, "old second");
+    std::vector<fs::path> questions;
+    r = dokmora::SaveSignedRevision(document, target, {size, 100, true}, [&](const fs::path& file) {
+      questions.push_back(file);
+      if (file == second) testsupport::WriteText(target, theirs);
+      return file == second || agree;
+    });
+    EXPECT_EQ(questions, (std::vector<fs::path>{second, target}));
+    EXPECT_EQ(r.status, agree ? RevisionSaveStatus::kSaved : RevisionSaveStatus::kDeclined);
+    EXPECT_EQ(testsupport::ReadFile(target),
+              agree ? whole : std::vector<std::uint8_t>(theirs.begin(), theirs.end()));
+    EXPECT_EQ(testsupport::ReadFile(second), first100);
+  }
 }
 
 TEST(SignedRevision, SafetyRules) {

@@ -31,11 +31,26 @@ TEST(TiffTexts, PadTypeNames) {
     const char16_t* name;
   };
   const Case cases[] = {
-      {u"1", u"EP1"},      {u"6", u"SigLite1X5"},      {u"12", u"SigGemLiteLCD1X5SE"},
-      {u"29", u"Corvel"},  {u"35", u"WACOM STU-5xx"},  {u"40", u"Pesko FTDI"},
-      {u"41", u"Unknown"}, {u"0", u"Unknown"},         {u"abc", u"Unknown"},
-      {u"", u"Unknown"},   {u"-1", u"Unknown"},        {u"07", u"SigLiteLCD1X5"},
-      {u" 7", u"Unknown"}, {u"4294967297", u"Unknown"}};
+      {u"1", u"EP1"},
+      {u"6", u"SigLite1X5"},
+      {u"12", u"SigGemLiteLCD1X5SE"},
+      {u"29", u"Corvel"},
+      {u"35", u"WACOM STU-5xx"},
+      {u"40", u"Pesko FTDI"},
+      {u"41", u"Unknown"},
+      {u"0", u"Unknown"},
+      {u"abc", u"Unknown"},
+      {u"", u"Unknown"},
+      {u"-1", u"Unknown"},
+      {u"07", u"SigLiteLCD1X5"},
+      {u"4294967297", u"Unknown"},
+      // Decimal text as the system reads it: white space before, a sign, anything after.
+      {u" 7", u"SigLiteLCD1X5"},
+      {u"\t29", u"Corvel"},
+      {u"+29", u"Corvel"},
+      {u"3 ", u"Tablet PC"},
+      {u"3x", u"Tablet PC"},
+      {u" ", u"Unknown"}};
   for (const Case& c : cases) EXPECT_EQ(dokmora::PadTypeName(c.code), c.name);
 }
 
@@ -50,9 +65,11 @@ TEST(TiffTexts, IdentificationAndSigner) {
   const Case cases[] = {
       {u"ID7|230115143005|29", u"ID7", u"15.01.2023 14:30:05 GMT", u"Corvel"},
       {u"ID7|23011514300|29", u"ID7", u"", u"Corvel"},   // eleven digits: no time
-      {u"ID7|2301151430x5|29", u"ID7", u"", u"Corvel"},  // not digits
-      {u"ID7|230115143005", u"ID7", u"", u""},           // one bar only
-      {u"|230115143005|29", u"", u"", u""},              // bar at the start
+      {u"ID7|2301151430x5|29", u"ID7", u"", u"Corvel"},  // a field without a number
+      {u"ID7| 3 115 43005|29", u"ID7", u"15.01.2003 04:30:05 GMT", u"Corvel"},  // blanks first
+      {u"ID7|23011514301x|29", u"ID7", u"15.01.2023 14:30:01 GMT", u"Corvel"},  // digit, then x
+      {u"ID7|230115143005", u"ID7", u"", u""},                                  // one bar only
+      {u"|230115143005|29", u"", u"", u""},                                     // bar at the start
       {u"ID7|230115143005|3", u"ID7", u"15.01.2023 14:30:05 GMT", u"Tablet PC"},
       {u"ID7|230115143005|29|12345678901234567890123456789012", u"", u"", u""},  // over 50
   };

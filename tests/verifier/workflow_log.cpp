@@ -12,6 +12,8 @@
 #include "platform/components/known_components.h"
 #include "platform/components/registry.h"
 #include "platform/controls/document_view.h"
+#include "platform/winapi/format_text.h"
+#include "platform/winapi/string_table.h"
 #include "signdata/raw_data.h"
 #include "tests/signdata/reference_codecs.h"
 #include "tests/support/test_support.h"
@@ -143,21 +145,29 @@ std::vector<std::string> ExportHarness::Files() const {
   return names;
 }
 
+std::string ExportHarness::Summary(int exported, int total) const {
+  // The folder as the user chose it, with the separator the export adds.
+  return "message " + FormatText(LoadString(2486), {exported, total, out().string() + "/"});
+}
+
 std::vector<std::string> Three(const std::string& stem) {
   return {stem + ".csv", stem + ".iso", stem + ".sdb"};
 }
 
 namespace {
 
-// The CSV the export must write for a compressed version-10 blob, from the blob decoded with
-// zlib directly: every point, the first pressure 0, times from the first point's.
+// The CSV the export must write for a version-10 blob that is not enciphered, from the blob
+// decoded here (with zlib directly when it is compressed): every point, the first pressure 0,
+// times from the first point's.
 std::string ExpectedCsv(const std::vector<std::uint8_t>& blob) {
   const auto header = *SignDataHeader::Read(blob);
   EXPECT_EQ(header.version, 10u);
-  EXPECT_EQ(header.flags, kSignDataFlagCompressed);
+  EXPECT_EQ(header.flags & ~kSignDataFlagCompressed, 0u);
   const std::size_t total = std::size_t{header.penUpCount} + header.penDownCount;
-  const auto payload =
-      reference::ZlibUncompress(std::span(blob).subspan(kSignDataHeaderSize), 8u << 20);
+  const auto stored = std::span(blob).subspan(kSignDataHeaderSize);
+  const auto payload = (header.flags & kSignDataFlagCompressed)
+                           ? reference::ZlibUncompress(stored, 8u << 20)
+                           : std::vector<std::uint8_t>(stored.begin(), stored.end());
   auto word = [&](std::size_t at) {
     return std::uint32_t{payload[at]} | (std::uint32_t{payload[at + 1]} << 8) |
            (std::uint32_t{payload[at + 2]} << 16) | (std::uint32_t{payload[at + 3]} << 24);

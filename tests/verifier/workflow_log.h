@@ -130,6 +130,9 @@ struct ExportHarness : WorkflowHarness {
 
   // The names in the export folder, sorted.
   std::vector<std::string> Files() const;
+
+  // The event of the summary: `exported` of `total` signatures written into out().
+  std::string Summary(int exported, int total) const;
 };
 
 // The names of one exported signature's files.

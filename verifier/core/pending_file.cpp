@@ -38,10 +38,17 @@ PendingFile::~PendingFile() {
 }
 
 void PendingFile::Discard() {
+  const int kept = errno;  // the cleaning up must not change the reason of a failure
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
+  errno = kept;
+}
+
+bool PendingFile::Failed() {
+  error_ = errno;
+  return false;
 }
 
 bool PendingFile::Open() {
@@ -59,26 +66,28 @@ bool PendingFile::Open() {
       temporary_ = name;
       return true;
     }
-    if (errno != EEXIST) return false;
+    if (errno != EEXIST) return Failed();
   }
-  return false;
+  return Failed();
 }
 
 bool PendingFile::Append(std::span<const std::uint8_t> bytes) {
   if (fd_ < 0) return false;
   if (WriteAll(fd_, bytes)) return true;
   Discard();
-  return false;
+  return Failed();
 }
 
 bool PendingFile::Finish() {
   if (fd_ < 0) return false;
   const bool flushed = ::fsync(fd_) == 0;
+  const int flushError = errno;
   const bool closed = ::close(fd_) == 0;
   fd_ = -1;
   if (flushed && closed) return true;
+  if (!flushed) errno = flushError;
   Discard();
-  return false;
+  return Failed();
 }
 
 bool PendingFile::Write(std::span<const std::uint8_t> bytes) {
@@ -101,7 +110,9 @@ PendingFile::Publish PendingFile::PublishNew() {
     }
     error = errno;
   }
-  return error == EEXIST ? Publish::kExists : Publish::kFailed;
+  if (error == EEXIST) return Publish::kExists;
+  error_ = error;
+  return Publish::kFailed;
 }
 
 bool PendingFile::PublishReplacing() {
@@ -111,7 +122,7 @@ bool PendingFile::PublishReplacing() {
   if (::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
     ::chmod(temporary_.c_str(), existing.st_mode & 07777);
   }
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return false;
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return Failed();
   temporary_.clear();
   return true;
 }

@@ -42,12 +42,20 @@ class PendingFile {
   // kExists when it does not (nothing changes), kFailed when a rename fails.
   Publish PublishAsking(const std::function<bool()>& confirm);
 
+  // The system's error code (errno) of the last step that failed, 0 when none has; what the
+  // user is told as the reason.
+  int error() const { return error_; }
+
  private:
+  // Keeps errno as the reason of a failed step and gives false.
+  bool Failed();
+
   void Discard();
 
   std::filesystem::path target_;
   std::filesystem::path temporary_;  // empty when there is no temporary file
   int fd_ = -1;                      // open while writing
+  int error_ = 0;
 };
 
 }  // namespace dokmora

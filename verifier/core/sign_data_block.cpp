@@ -79,6 +79,9 @@ int HexSignDataToBytes(const std::vector<std::uint8_t>* block, std::vector<std::
   if (block->empty()) return -62;
   if (block->size() <= kSignDataHeaderSize + 3) return -63;
   const auto end = std::find(block->begin(), block->end(), std::uint8_t{0});
+  // A block that starts with its terminating zero holds no text: no data, not a text that
+  // fails to decode.
+  if (end == block->begin()) return -64;
   const std::string text(block->begin(), end);
   *out = HexTextToBytes(BytesToChars(text));
   return out->empty() ? -65 : 1;

@@ -52,8 +52,9 @@ int ReadSignDataHeader(std::span<const std::uint8_t> block, SignDataHeaderWords*
 int StripSignDataHeader(const std::vector<std::uint8_t>* block, std::vector<std::uint8_t>* out);
 
 // The block read as 8-bit text up to its first zero byte and decoded as hexadecimal text
-// (HexTextToBytes): 1; -64 no output, -61 no block, -62 empty block, -63 a block of 31 bytes or
-// fewer, -65 text that decodes to nothing. On failure the output is emptied.
+// (HexTextToBytes): 1; -64 no output or no text (the block starts with a zero byte), -61 no
+// block, -62 empty block, -63 a block of 31 bytes or fewer, -65 text that decodes to nothing.
+// On failure the output is emptied.
 int HexSignDataToBytes(const std::vector<std::uint8_t>* block, std::vector<std::uint8_t>* out);
 
 // A copy of the bytes for a sign-data VARIANT; nothing when there are none.

@@ -79,11 +79,9 @@ HRESULT ParseSignatureInfoWithSignData(std::span<const std::uint8_t> xml,
     documentHash = ToAnsiCodePage(*hash);
   }
   if (auto data = document.SelectSingleNodeText("SIGNATURE_INFO/SIGN_DATA")) {
+    // Text that does not decode leaves what the caller holds; the result tells it.
     auto decoded = crypto::CryptStringToBinaryBase64(std::u16string_view(*data));
-    if (!decoded) {
-      signData.clear();
-      return E_FAIL;
-    }
+    if (!decoded) return E_FAIL;
     signData = std::move(*decoded);
   }
   return hr;

@@ -38,7 +38,7 @@ HRESULT ParseSignatureInfo(std::u16string_view xml, SignatureInfoTexts& texts);
 // byte, or UTF-16 when the bytes begin with a UTF-16 byte-order mark. Also reads DOCHASH (as
 // 8-bit text, Windows-1252) and SIGN_DATA, whose Base64 text becomes `signData`. The result is
 // the Base64 decoding's (S_OK, or E_FAIL for text that does not decode; `signData` is then
-// emptied) when SIGN_DATA is there, else as ParseSignatureInfo.
+// left as it was) when SIGN_DATA is there, else as ParseSignatureInfo.
 HRESULT ParseSignatureInfoWithSignData(std::span<const std::uint8_t> xml,
                                        std::vector<std::uint8_t>& signData,
                                        std::string& documentHash, SignatureInfoTexts& texts);

@@ -12,12 +12,16 @@
 
 #include "platform/winapi/last_error.h"
 #include "verifier/core/pending_file.h"
+#include "verify/text_convert.h"
 
 namespace dokmora {
 namespace {
 
-constexpr std::size_t kMaxNameLength = 1039;
 constexpr std::size_t kCopyChunk = 1u << 20;
+// A file system that cannot tell its limit is taken to have the common one.
+constexpr std::size_t kCommonNameMax = 255;
+constexpr std::string_view kRevisionEnding = ".pdf";
+constexpr std::string_view kOriginalEnding = "_original.pdf";
 
 class FileDescriptor {
  public:
@@ -82,7 +86,7 @@ std::uint32_t WritePrefix(int document, std::uint32_t length, PendingFile& out) 
 }  // namespace
 
 std::u16string ProposedRevisionName(std::u16string_view documentPath, std::u16string_view fieldName,
-                                    bool german) {
+                                    bool german, std::size_t maxBytes) {
   const std::size_t slash = documentPath.find_last_of(u"\\/");
   std::u16string_view name =
       slash == std::u16string_view::npos ? documentPath : documentPath.substr(slash + 1);
@@ -93,10 +97,32 @@ std::u16string ProposedRevisionName(std::u16string_view documentPath, std::u16st
   proposed += german ? u"_vor_" : u"_before_";
   proposed += fieldName;
   for (char16_t& c : proposed) {
-    if (std::u16string_view(u"\\/:*?\"<>|").find(c) != std::u16string_view::npos) c = u'_';
+    if (c == u'\0' || std::u16string_view(u"\\/:*?\"<>|").find(c) != std::u16string_view::npos) {
+      c = u'_';
+    }
   }
-  if (proposed.size() > kMaxNameLength) proposed.resize(kMaxNameLength);
-  return proposed;
+  // The file system counts a name's bytes: the cut falls between whole UTF-8 characters.
+  std::string bytes = Utf16ToUtf8(proposed);
+  if (bytes.size() <= maxBytes) return proposed;
+  std::size_t end = maxBytes;
+  while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
+  bytes.resize(end);
+  return Utf8ToUtf16(bytes);
+}
+
+std::size_t FileNameMax(const std::filesystem::path& folder) {
+  const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? static_cast<std::size_t>(limit) : kCommonNameMax;
+}
+
+bool OriginalDue(const RevisionLengths& lengths) {
+  return lengths.original != 0 &&
+         (!lengths.originalWithinRevision || lengths.original <= lengths.revision);
+}
+
+std::size_t ProposedNameBytes(std::size_t nameMax, bool originalDue) {
+  const std::size_t ending = originalDue ? kOriginalEnding.size() : kRevisionEnding.size();
+  return nameMax > ending ? nameMax - ending : 1;
 }
 
 std::filesystem::path OriginalRevisionPath(const std::filesystem::path& target) {
@@ -113,10 +139,14 @@ std::filesystem::path OriginalRevisionPath(const std::filesystem::path& target) 
 }
 
 RevisionSaveResult SaveSignedRevision(const std::filesystem::path& document,
-                                      const std::filesystem::path& target,
+                                      const std::filesystem::path& chosen,
                                       const RevisionLengths& lengths,
                                       const ConfirmReplace& confirmReplace) {
   RevisionSaveResult result;
+  // The system reads a name up to its first NUL: both names are made from what it reads, so
+  // the second file's name can never fall together with the revision's.
+  const std::string& chosenText = chosen.native();
+  const std::filesystem::path target(chosenText.substr(0, chosenText.find('\0')));
   const auto fail = [&](std::uint32_t error, const std::filesystem::path& path) {
     SetLastError(error);
     result.status = RevisionSaveStatus::kFailed;
@@ -128,8 +158,7 @@ RevisionSaveResult SaveSignedRevision(const std::filesystem::path& document,
     result.status = RevisionSaveStatus::kNothingToSave;
     return result;
   }
-  const bool second = lengths.original != 0 &&
-                      (!lengths.originalWithinRevision || lengths.original <= lengths.revision);
+  const bool second = OriginalDue(lengths);
   if (second) result.originalPath = OriginalRevisionPath(target);
   if (SameFile(target, document) || (second && SameFile(result.originalPath, document))) {
     result.status = RevisionSaveStatus::kTargetIsDocument;
@@ -145,6 +174,11 @@ RevisionSaveResult SaveSignedRevision(const std::filesystem::path& document,
   if (lengths.revision > size || (second && lengths.original > size)) {
     return fail(ERROR_READ_FAULT, document);
   }
+  // The save dialog asked before a file that stood at the target was replaced; one that takes
+  // the name from now on is asked about again.
+  std::error_code ignored;
+  const bool targetStood = std::filesystem::symlink_status(target, ignored).type() !=
+                           std::filesystem::file_type::not_found;
   // Both files are written to temporaries first. The second one is then given its name only
   // where that name is free, and the user is asked when it is taken at that moment, so a file
   // that appears after any earlier look is never replaced unasked; declining writes nothing.
@@ -169,8 +203,20 @@ RevisionSaveResult SaveSignedRevision(const std::filesystem::path& document,
     }
     result.wroteOriginal = true;
   }
-  // The target's name was confirmed by the save dialog, which asks before replacing.
-  if (!revision.PublishReplacing()) return fail(ERROR_OPEN_FAILED, target);
+  if (targetStood) {
+    if (!revision.PublishReplacing()) return fail(ERROR_OPEN_FAILED, target);
+  } else {
+    const auto confirm = [&] { return confirmReplace && confirmReplace(target); };
+    switch (revision.PublishAsking(confirm)) {
+      case PendingFile::Publish::kDone:
+        break;
+      case PendingFile::Publish::kExists:
+        result.status = RevisionSaveStatus::kDeclined;
+        return result;
+      case PendingFile::Publish::kFailed:
+        return fail(ERROR_OPEN_FAILED, target);
+    }
+  }
   SetLastError(0);
   result.status = RevisionSaveStatus::kSaved;
   return result;

@@ -1,7 +1,9 @@
 #include "verifier/core/tiff_signature_texts.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "platform/winapi/format_text.h"
 #include "platform/winapi/string_table.h"
@@ -64,14 +66,27 @@ std::u16string TrimTrailingBlanks(std::u16string_view text) {
                                                          : text.substr(0, end + 1));
 }
 
-// Decimal digits only (no sign, no blanks), at most nine of them.
-bool ReadNumber(std::u16string_view text, int& value) {
-  if (text.empty() || text.size() > 9) return false;
-  value = 0;
-  for (char16_t c : text) {
-    if (c < u'0' || c > u'9') return false;
-    value = value * 10 + (c - u'0');
+bool IsWhiteSpace(char16_t c) {
+  return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+// Decimal text as the system reads numbers: leading white space skipped, an optional sign, then
+// the digits up to the first character that is not one. False when no digit follows; a value
+// beyond the range of `value` stops growing there, and names nothing anyway.
+bool ReadDecimal(std::u16string_view text, int& value) {
+  constexpr std::int64_t kCeiling = std::int64_t{1} << 40;
+  std::size_t i = 0;
+  while (i < text.size() && IsWhiteSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+  const std::size_t digits = i;
+  std::int64_t read = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    if (read < kCeiling) read = read * 10 + (text[i] - u'0');
   }
+  if (i == digits) return false;
+  read = std::min<std::int64_t>(read, std::numeric_limits<int>::max());
+  value = static_cast<int>(negative ? -read : read);
   return true;
 }
 
@@ -79,7 +94,7 @@ bool ReadNumber(std::u16string_view text, int& value) {
 
 std::u16string PadTypeName(std::u16string_view code) {
   int value = 0;
-  if (ReadNumber(code, value) && value >= 1 && value <= static_cast<int>(kPadTypeNames.size())) {
+  if (ReadDecimal(code, value) && value >= 1 && value <= static_cast<int>(kPadTypeNames.size())) {
     return std::u16string(kPadTypeNames[static_cast<std::size_t>(value) - 1]);
   }
   return Utf8ToUtf16(LoadString(kUnknownPadType));
@@ -96,7 +111,9 @@ std::u16string FormatTiffSigningTime(std::u16string_view digits) {
   if (digits.size() != 12) return {};
   int part[6] = {};
   for (int i = 0; i < 6; ++i) {
-    if (!ReadNumber(digits.substr(static_cast<std::size_t>(2 * i), 2), part[i])) return {};
+    // A field that holds no number gives no time, rather than a made-up 0 (the year 2000, the
+    // hour 00) that would look like a real one.
+    if (!ReadDecimal(digits.substr(static_cast<std::size_t>(2 * i), 2), part[i])) return {};
   }
   return Utf8ToUtf16(FormatText("%02d.%02d.%02d %02d:%02d:%02d GMT",
                                 {part[2], part[1], 2000 + part[0], part[3], part[4], part[5]}));

@@ -11,6 +11,9 @@
 
 namespace dokmora {
 
+// Decimal text is read as the system reads numbers: leading white space skipped, an optional
+// sign, the digits up to the first character that is not one (" 7" and "7 " are 7).
+
 // The name of a TIFF pad type code given as decimal text; string 2088 ("Unknown") for any other
 // value and for text that is no number.
 std::u16string PadTypeName(std::u16string_view code);
@@ -32,12 +35,13 @@ struct TiffIdentification {
 
 // Reads what the text holds: the time is always emptied first. A text longer than 50
 // characters, or without a '|' after its first character, sets nothing else; one with a single
-// such '|' sets the pad identifier only; a time part that is not twelve digits stays empty while
-// the pad type is still read.
+// such '|' sets the pad identifier only; a time part that gives no time (below) stays empty
+// while the pad type is still read.
 void ParseIdentification(std::u16string_view text, TiffIdentification& out);
 
-// "DD.MM.YYYY hh:mm:ss GMT" from twelve digits YYMMDDhhmmss (the year 2000 + YY); empty for
-// anything that is not twelve decimal digits.
+// "DD.MM.YYYY hh:mm:ss GMT" from a twelve-character time YYMMDDhhmmss (the year 2000 + YY),
+// each two-character field read as decimal text; empty for a text of another length or a field
+// that holds no number.
 std::u16string FormatTiffSigningTime(std::u16string_view digits);
 
 }  // namespace dokmora
