@@ -15,6 +15,7 @@
 #include "analyzer/analyze/core/analyze_dialog_template.h"
 #include "analyzer/analyze/sign_data_image_static.h"
 #include "analyzer/analyze/toggle_button.h"
+#include "graph/dialog_units.h"
 #include "platform/controls/qt_colorref.h"
 #include "platform/controls/ui_text.h"
 #include "platform/winapi/format_text.h"
@@ -28,13 +29,15 @@ QString Qs(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-// Places a control at its template position and names it by its id.
+// Places a control at its template position and names it by its id. The template's pixels are
+// those of the original's dialog font; they grow with the window's font.
 template <class W>
 W* Placed(W* control, int id) {
   control->setObjectName(QString::number(id));
   if (const std::optional<Rect32> r = analyze::TemplateRect(id)) {
-    control->setGeometry(r->left, r->top, static_cast<int>(r->Width()),
-                         static_cast<int>(r->Height()));
+    control->setGeometry(graph::DesignPixelsToPixels(
+        control->parentWidget(),
+        QRect(r->left, r->top, static_cast<int>(r->Width()), static_cast<int>(r->Height()))));
   }
   if (analyze::TemplateClipsSiblings(id)) control->setProperty(kClipSiblingsProperty, true);
   return control;
@@ -81,8 +84,9 @@ CSignatureAnalyzeDlg::CSignatureAnalyzeDlg(int* renderMode1, int* renderMode2,
   side2_.number = 2;
   side1_.renderMode = renderMode1;
   side2_.renderMode = renderMode2;
-  resize(analyze::kTemplateWidth, analyze::kTemplateHeight);
-  setMinimumSize(kMinTrackWidth, kMinTrackHeight);
+  resize(
+      graph::DesignPixelsToPixels(this, QSize(analyze::kTemplateWidth, analyze::kTemplateHeight)));
+  setMinimumSize(graph::DesignPixelsToPixels(this, QSize(kMinTrackWidth, kMinTrackHeight)));
   CreateControls(mainDialog);
   for (Side* side : {&side1_, &side2_}) {
     side->timer.setInterval(kReplayTimerMs);

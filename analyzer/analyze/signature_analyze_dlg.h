@@ -35,6 +35,7 @@ class CSignatureAnalyzeDlg : public QDialog {
 
  public:
   static constexpr int kTemplateId = 141;
+  // The least size, in pixels of the original's dialog font (as the template's).
   static constexpr int kMinTrackWidth = 640;
   static constexpr int kMinTrackHeight = 480;
   // The mode box's texts: strings 2037 to 2042 for modes 0 to 5.

@@ -24,6 +24,7 @@
 #include "analyzer/orbitrace_dlg.h"
 #include "glview/core/view_owner.h"
 #include "glview/opengl_wnd.h"
+#include "graph/dialog_units.h"
 #include "platform/winapi/string_table.h"
 #include "support/test_paths.h"
 #include "tests/support/scripted_prompts.h"
@@ -139,21 +140,26 @@ TEST_F(AnalyzeWindow, StartsWithItsModeBoxesSpeedAndMinimumSize) {
   EXPECT_EQ(speed->palette().color(QPalette::WindowText), QColor(0, 0, 255));
   EXPECT_EQ(Control<QSlider>(1076)->maximum(), 10);
 
-  EXPECT_EQ(dlg_->minimumSize(), QSize(640, 480));
+  // The least size is the template's, in pixels that grow with the window's font.
+  const QSize least = graph::DesignPixelsToPixels(dlg_.get(), QSize(640, 480));
+  EXPECT_EQ(dlg_->minimumSize(), least);
   dlg_->show();
   dlg_->resize(300, 200);
   QApplication::processEvents();
-  EXPECT_GE(dlg_->width(), 640);
-  EXPECT_GE(dlg_->height(), 480);
+  EXPECT_GE(dlg_->width(), least.width());
+  EXPECT_GE(dlg_->height(), least.height());
   EXPECT_FALSE(dlg_->OnInitDialog());  // once only
 
   // The layout follows a larger window: the images share the height at the centre.
-  dlg_->resize(1040, 640);
+  const QRect image1 = Control(1030)->geometry();
+  const QRect image2 = Control(1040)->geometry();
+  const QRect close = Control(2)->geometry();
+  dlg_->resize(dlg_->size() + QSize(400, 160));
   QApplication::processEvents();
-  EXPECT_EQ(Control(1030)->geometry(), QRect(8, 8, 708, 276));
-  EXPECT_EQ(Control(1040)->geometry(), QRect(8, 328, 708, 276));
-  EXPECT_EQ(Control(2)->geometry(), QRect(952, 604, 80, 26));
-  EXPECT_EQ(dlg_->Image(1)->FrontImage().size(), QSize(708, 276));
+  EXPECT_EQ(Control(1030)->geometry(), image1.adjusted(0, 0, 400, 80));
+  EXPECT_EQ(Control(1040)->geometry(), image2.adjusted(0, 80, 400, 160));
+  EXPECT_EQ(Control(2)->geometry(), close.translated(400, 160));
+  EXPECT_EQ(dlg_->Image(1)->FrontImage().size(), image1.size() + QSize(400, 80));
 }
 
 TEST_F(AnalyzeWindow, MovesOntoItsParentsRectangle) {
@@ -164,7 +170,10 @@ TEST_F(AnalyzeWindow, MovesOntoItsParentsRectangle) {
   dlg.OnInitDialog();
   EXPECT_EQ(dlg.size(), parent.size());
   EXPECT_EQ(dlg.pos(), parent.pos());
-  EXPECT_EQ(dlg.findChild<QWidget*>("1040")->geometry().bottom(), 700 - 36 - 1);
+  // Image 2 keeps its template distance from the bottom edge (36 pixels of the template).
+  const int below = graph::DesignPixelsToPixels(&dlg, QPoint(0, 480)).y() -
+                    graph::DesignPixelsToPixels(&dlg, QPoint(0, 444)).y();
+  EXPECT_EQ(dlg.findChild<QWidget*>("1040")->geometry().bottom(), 700 - below - 1);
 }
 
 TEST_F(AnalyzeWindow, SteppingUpdatesTheReadouts) {
