@@ -437,6 +437,22 @@ TEST(ContentSigningData, KeysThatDoNotServe) {
                                                     "message " + Text(c.message), "unmark"}));
     EXPECT_TRUE(log.viewed.empty());
   }
+  // A key chosen earlier whose file has gone since: string 2025; the run ends, and the field it
+  // was on is not left marked.
+  {
+    DialogHarness h("cs-data-gone", KeySettings());
+    ASSERT_TRUE(h.Init());
+    WorkflowLog log(h);
+    const auto copy = h.Copy(keytest::KeyDir() / "modern.p12", "chosen.p12");
+    log.keyAnswers.push_back(KeyAnswer{QString::fromStdString(copy.string()), "secret", {}});
+    h.dlg().OnOpenKeyFile();
+    ASSERT_TRUE(h.dlg().keyLoaded());
+    std::filesystem::remove(copy);
+    ShowData(h, log, "cs-valid");
+    EXPECT_EQ(log.events, (std::vector<std::string>{Mark("cs-valid", "ondrevik_CS_1"),
+                                                    "message " + Text(2025), "unmark"}));
+    EXPECT_TRUE(log.viewed.empty());
+  }
   // A store certificate chosen at the key prompt is the key of a record for a PKCS #12 key.
   {
     DialogHarness h("cs-data-store", KeySettings());
