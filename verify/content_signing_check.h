@@ -34,7 +34,8 @@ enum class ContentSigningStanding : std::uint8_t {
   kNoSignData,  // the record holds no sign data
 };
 
-// A content-signing field whose record was written in a later revision than another's.
+// A content-signing field added after another field's record was written (or whose own record
+// was written after it).
 struct LaterContentSigning {
   std::u16string title;
   ContentSigningStanding standing = ContentSigningStanding::kInvalid;
@@ -61,7 +62,7 @@ struct ContentSigningFindings {
   std::int64_t fileLength = -1;  // -1: the file could not be measured
   bool fileShorter = false;      // the file ends before the RevisionLength the record names
   ContentSigningPlace place;     // the revision the record was written in
-  // The fields whose records were written in later revisions (filled by
+  // The content-signing fields added after this record was written (filled by
   // JudgeContentSigningFields, or by the caller).
   std::vector<LaterContentSigning> later;
 };
@@ -92,8 +93,8 @@ std::vector<ContentSigningJudgement> JudgeContentSigningFields(
     const std::vector<ContentSigningFieldRecord>& fields, const std::filesystem::path& document,
     SignatureFieldInfo& record);
 
-// The fields of `fields` whose records were written in a later revision than that of
-// fields[at], with the standings of `judged`.
+// The fields of `fields` with data that were added, or whose records were written, in a later
+// revision than the record of fields[at], with the standings of `judged`.
 std::vector<LaterContentSigning> LaterContentSigningFields(
     const std::vector<ContentSigningFieldRecord>& fields,
     const std::vector<ContentSigningJudgement>& judged, std::size_t at);
@@ -117,8 +118,9 @@ std::u16string GroupedChecksum(std::u16string checksum);
 
 // The result text of the dialog, in the string table's language: the verdict heading with the
 // field name, the signer, "n/a" as reason and the signing time; in Standard mode the checksum
-// block; then what the signature covers and why a verdict is not VALID, the revision, and whether
-// the pad's certificate comes from a trusted pad maker.
+// block; then what the signature covers and why a verdict is not VALID, the revision the record
+// was written in with what follows it, and whether the pad's certificate comes from a trusted pad
+// maker.
 std::string ContentSigningResultText(const ContentSignature& cs,
                                      const ContentSigningFindings& findings);
 
