@@ -47,6 +47,7 @@ constexpr std::uint32_t kStandingNoSignData = 2448;
 constexpr std::uint32_t kRevisionLengthDiffers = 2449;
 constexpr std::uint32_t kImageNotShowable = 2450;
 constexpr std::uint32_t kNotLocated = 2451;
+constexpr std::uint32_t kValidForWhatItCovers = 2453;
 
 // The record's sign data for the pad path: everything from the biometric part on.
 std::vector<std::uint8_t> BiometricPart(const std::vector<std::uint8_t>& signData) {
@@ -225,6 +226,9 @@ std::vector<std::string> Notes(const ContentSignature& cs, const ContentSigningF
   if (!place.located()) {
     line(LoadString(kNotLocated));
   } else if (place.following() > 0) {
+    if (found.verdict == ContentSigningVerdict::kChangedAfterSigning) {
+      line(LoadString(kValidForWhatItCovers));
+    }
     line(FormatText(LoadString(kChangedAfter),
                     {place.revision, place.revisions, Number(place.end), Number(place.fileLength),
                      Number(place.following())}));

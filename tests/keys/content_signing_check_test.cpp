@@ -231,7 +231,9 @@ TEST_F(ContentSigningCheckTest, WhatFollowsASignatureComesFromTheFile) {
                     {Markers(file, end), Markers(file, size), std::to_string(end),
                      std::to_string(size), std::to_string(size - end)}))
         << first.text;
-    EXPECT_TRUE(Has(first.text, 2421)) << first.text;  // the signature itself still holds
+    // The signature itself still holds, for what it covers.
+    EXPECT_TRUE(Has(first.text, 2421)) << first.text;
+    EXPECT_TRUE(Has(first.text, 2453)) << first.text;
     if (k.later.empty()) {
       EXPECT_TRUE(Has(first.text, 2443)) << first.text;
     } else {
@@ -315,8 +317,16 @@ TEST_F(ContentSigningCheckTest, FieldsThatAreNotCheckedOrCannotBeShown) {
     EXPECT_NE(line.note.find(e.note), std::string::npos) << line.note;
     EXPECT_EQ(line.note.find('\n'), std::string::npos);
   }
-  // The image that is no picture does not read as covered by the signature.
+  // The image that is no picture does not read as covered by the signature, nor valid for what
+  // it covers, although later revisions follow it.
   EXPECT_FALSE(Has(judged[2].text, 2421)) << judged[2].text;
+  EXPECT_TRUE(Has(
+      judged[2].text, 2441,
+      {judged[2].found.place.revision, judged[2].found.place.revisions,
+       std::to_string(judged[2].found.place.end), std::to_string(judged[2].found.place.fileLength),
+       std::to_string(judged[2].found.place.following())}))
+      << judged[2].text;
+  EXPECT_FALSE(Has(judged[2].text, 2453)) << judged[2].text;
 }
 
 TEST_F(ContentSigningCheckTest, ModesAlgorithmsAndVersions) {
