@@ -1,8 +1,14 @@
 // The TIFF signing component as a shared library of the components folder: reads the
 // signature records, the embedded PDF and the seal of a TIFF file that the caller holds in
 // memory, and turns bitmaps into TIFF images and back (docs/grennix-tiff-format.md).
+//
+// The per-page operations read only the way to the current page and that page: a walk over the
+// pages of a document with thousands of them costs each page its own share, not the whole file.
 
 #include <openssl/crypto.h>
+
+#include <algorithm>
+#include <memory>
 
 #include "platform/components/grennix/bitmap_image.h"
 #include "platform/components/grennix/grennix.h"
@@ -63,11 +69,15 @@ class GrennixComponent final : public IComponent, public IGrennix {
   HRESULT GetSignatureCount(std::span<const std::uint8_t> document,
                             std::int32_t* count) noexcept override {
     if (!count) return E_POINTER;
-    std::vector<grennix::SignatureRecord> records;
-    const HRESULT hr = pageRecords(document, records);
-    if (FAILED(hr)) return hr;
-    *count = static_cast<std::int32_t>(records.size());
-    return S_OK;
+    try {
+      std::vector<grennix::SignatureRecordView> records;
+      const HRESULT hr = pageRecords(document, records);
+      if (FAILED(hr)) return hr;
+      *count = static_cast<std::int32_t>(records.size());
+      return S_OK;
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
   }
 
   HRESULT GetSignature(std::span<const std::uint8_t> document, std::vector<std::uint8_t>* signData,
@@ -89,14 +99,14 @@ class GrennixComponent final : public IComponent, public IGrennix {
         *kind = kGrennixEmbeddedPdfKind;
         return S_OK;
       }
-      std::vector<grennix::SignatureRecord> records;
+      std::vector<grennix::SignatureRecordView> records;
       const HRESULT hr = pageRecords(document, records);
       if (FAILED(hr)) return hr;
-      for (auto& record : records) {
+      for (const auto& record : records) {
         if (record.slot != slotIndex) continue;
-        *signData = std::move(record.signData);
-        *userAndMachine = Utf8ToUtf16(record.userAndMachine);
-        *identification = Utf8ToUtf16(record.identification);
+        signData->assign(record.signData.begin(), record.signData.end());
+        *userAndMachine = Utf8ToUtf16(Text(record.userAndMachine));
+        *identification = Utf8ToUtf16(Text(record.identification));
         *kind = record.kind;
         return S_OK;
       }
@@ -111,7 +121,7 @@ class GrennixComponent final : public IComponent, public IGrennix {
                            std::int32_t slotIndex) noexcept override {
     if (!left || !top || !right || !bottom) return E_POINTER;
     try {
-      std::vector<grennix::SignatureRecord> records;
+      std::vector<grennix::SignatureRecordView> records;
       const HRESULT hr = pageRecords(document, records);
       if (FAILED(hr)) return hr;
       for (const auto& record : records) {
@@ -131,6 +141,7 @@ class GrennixComponent final : public IComponent, public IGrennix {
   HRESULT SelectPage(std::int32_t page) noexcept override {
     if (page < 1) return E_INVALIDARG;
     currentPage_ = page;
+    found_.reset();
     return S_OK;
   }
 
@@ -156,22 +167,62 @@ class GrennixComponent final : public IComponent, public IGrennix {
   }
 
  private:
-  // The records of the current page.
-  HRESULT pageRecords(std::span<const std::uint8_t> document,
-                      std::vector<grennix::SignatureRecord>& records) const {
-    if (document.empty()) return E_INVALIDARG;
-    grennix::TiffContainer container;
-    if (grennix::ParseTiffContainer(document, container) != grennix::TiffParse::kOk) {
-      return E_FAIL;
+  // The page directory found for the current page, kept until another page is selected: the
+  // operations on one page read the chain of directories once, as long as they are handed the
+  // same bytes (the same place and length, the same header and the same directory).
+  struct FoundPage {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    grennix::TiffDirectory directory;
+    std::vector<std::uint8_t> header, table;  // the bytes the directory was read from
+  };
+
+  static std::span<const std::uint8_t> TableBytes(std::span<const std::uint8_t> document,
+                                                  const grennix::TiffDirectory& directory) {
+    const std::size_t size = 2 + 12 * directory.entries.size() + 4;
+    return document.subspan(directory.offset, size);
+  }
+
+  bool StillFound(std::span<const std::uint8_t> document) const {
+    if (!found_ || found_->data != document.data() || found_->size != document.size()) {
+      return false;
     }
-    auto page =
-        grennix::PageSignatureRecords(document, container, static_cast<std::size_t>(currentPage_));
+    const auto table = TableBytes(document, found_->directory);
+    return std::equal(found_->header.begin(), found_->header.end(), document.begin()) &&
+           std::equal(found_->table.begin(), found_->table.end(), table.begin(), table.end());
+  }
+
+  // The records of the current page, read in place from `document`.
+  HRESULT pageRecords(std::span<const std::uint8_t> document,
+                      std::vector<grennix::SignatureRecordView>& records) {
+    if (document.empty()) return E_INVALIDARG;
+    if (!StillFound(document)) {
+      found_.reset();
+      auto found = std::make_unique<FoundPage>();
+      bool littleEndian = true;
+      if (grennix::FindPageDirectory(document, static_cast<std::size_t>(currentPage_), littleEndian,
+                                     found->directory) != grennix::TiffParse::kOk) {
+        return E_FAIL;
+      }
+      found->data = document.data();
+      found->size = document.size();
+      found->header.assign(document.begin(), document.begin() + 8);
+      const auto table = TableBytes(document, found->directory);
+      found->table.assign(table.begin(), table.end());
+      found_ = std::move(found);
+    }
+    auto page = grennix::DirectorySignatureRecords(document, found_->directory);
     if (!page) return E_FAIL;
     records = std::move(*page);
     return S_OK;
   }
 
+  static std::string Text(std::span<const std::uint8_t> bytes) {
+    return std::string(bytes.begin(), bytes.end());
+  }
+
   std::int32_t currentPage_ = 1;
+  std::unique_ptr<FoundPage> found_;
 };
 
 }  // namespace
