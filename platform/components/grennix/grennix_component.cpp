@@ -140,8 +140,8 @@ class GrennixComponent final : public IComponent, public IGrennix {
 
   HRESULT SelectPage(std::int32_t page) noexcept override {
     if (page < 1) return E_INVALIDARG;
+    if (page != currentPage_) found_.reset();
     currentPage_ = page;
-    found_.reset();
     return S_OK;
   }
 
@@ -169,7 +169,8 @@ class GrennixComponent final : public IComponent, public IGrennix {
  private:
   // The page directory found for the current page, kept until another page is selected: the
   // operations on one page read the chain of directories once, as long as they are handed the
-  // same bytes (the same place and length, the same header and the same directory).
+  // same bytes (the same place and length, the same header and the same directory). A walk over
+  // the pages starts at page 1, whose directory the header names, so it finds every page anew.
   struct FoundPage {
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
