@@ -204,7 +204,10 @@ ComponentFetch ComponentSignatures::SignData(int index, std::vector<std::uint8_t
   try {
     const auto& value = impl_->signData.At(impl_->signatures, static_cast<std::size_t>(index));
     if (value.state != BudgetedValues::State::kBytes) return ComponentFetch::kUnreadable;
-    out.assign(value.bytes->begin(), value.bytes->end());
+    // Copied as bytes of one type, in one move: a large block element by element, or zeroed
+    // first, costs several times more.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(value.bytes->data());
+    out.assign(bytes, bytes + value.bytes->size());
     return ComponentFetch::kOk;
   } catch (const std::exception&) {
     return ComponentFetch::kUnreadable;
