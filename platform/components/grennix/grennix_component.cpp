@@ -169,8 +169,9 @@ class GrennixComponent final : public IComponent, public IGrennix {
  private:
   // The page directory found for the current page, kept until another page is selected: the
   // operations on one page read the chain of directories once, as long as they are handed the
-  // same bytes (the same place and length, the same header and the same directory). A walk over
-  // the pages starts at page 1, whose directory the header names, so it finds every page anew.
+  // same bytes (the same place and length, the same header and the same directory). Selecting
+  // another page forgets it, so a walk over the pages, which selects page after page, follows
+  // the chain afresh for each of them.
   struct FoundPage {
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
