@@ -346,4 +346,39 @@ TEST(Grennix, EachCallAnswersForTheBytesItIsHanded) {
   EXPECT_EQ(buffer.data(), place);
 }
 
+// Two directories whose chain leads from the second back to the first: pages 1 and 2 read, and
+// page 3 fails, whether the pages are selected one after another or page 3 alone.
+TEST(Grennix, AWalkPageByPageStopsAtALoop) {
+  auto grennix = Grennix();
+  ASSERT_TRUE(grennix);
+  // Directory 1 at offset 8, directory 2 at offset 26, each of one entry (ImageWidth).
+  std::vector<std::uint8_t> file = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  for (const std::uint8_t next : {26, 8}) {
+    const std::vector<std::uint8_t> directory = {1, 0,  0, 1, 4, 0,    1, 0, 0,
+                                                 0, 10, 0, 0, 0, next, 0, 0, 0};
+    file.insert(file.end(), directory.begin(), directory.end());
+  }
+  for (const bool oneAfterAnother : {true, false}) {
+    SCOPED_TRACE(oneAfterAnother ? "page after page" : "page 3 alone");
+    std::int32_t count = -1;
+    if (oneAfterAnother) {
+      for (std::int32_t page : {1, 2}) {
+        ASSERT_EQ(grennix->SelectPage(page), S_OK);
+        EXPECT_EQ(grennix->GetSignatureCount(file, &count), S_OK) << page;
+        EXPECT_EQ(count, 0);
+      }
+    }
+    ASSERT_EQ(grennix->SelectPage(3), S_OK);
+    EXPECT_EQ(grennix->GetSignatureCount(file, &count), E_FAIL);
+    ASSERT_EQ(grennix->SelectPage(1), S_OK);
+  }
+  // A file whose chain ends after page 2 has no page 3 either way.
+  file[26 + 14] = 0;
+  std::int32_t count = -1;
+  for (std::int32_t page : {1, 2, 3}) {
+    ASSERT_EQ(grennix->SelectPage(page), S_OK);
+    EXPECT_EQ(grennix->GetSignatureCount(file, &count), page < 3 ? S_OK : E_FAIL) << page;
+  }
+}
+
 }  // namespace

@@ -150,8 +150,10 @@ TiffParse ParseTiffContainer(std::span<const std::uint8_t> file, TiffContainer& 
 }
 
 TiffParse FindPageDirectory(std::span<const std::uint8_t> file, std::size_t page,
-                            bool& littleEndian, TiffDirectory& out) {
+                            bool& littleEndian, TiffDirectory& out,
+                            std::vector<std::size_t>* chain) {
   out = {};
+  if (chain) chain->clear();
   std::size_t first = 0;
   if (const TiffParse header = ReadHeader(file, littleEndian, first); header != TiffParse::kOk) {
     return header;
@@ -163,16 +165,29 @@ TiffParse FindPageDirectory(std::span<const std::uint8_t> file, std::size_t page
   // page too, and meets it on any loop among the directories walked (Floyd), without memory
   // that grows with the page number.
   std::size_t slow = first, fast = first;
+  if (chain) chain->push_back(first);
   for (std::size_t k = 1; k < page; ++k) {
     const std::optional<std::size_t> next = NextDirectory(read, slow);
     if (!next) return TiffParse::kMalformed;
     if (*next == 0) return TiffParse::kNoPage;
     slow = *next;
+    if (chain) chain->push_back(slow);
     for (int step = 0; step < 2 && fast != 0; ++step) fast = NextDirectory(read, fast).value_or(0);
     if (fast == slow) return TiffParse::kMalformed;
   }
   std::size_t next = 0;
   return ReadDirectory(file, read, slow, out, next) ? TiffParse::kOk : TiffParse::kMalformed;
+}
+
+TiffParse NextPageDirectory(std::span<const std::uint8_t> file, bool littleEndian,
+                            const TiffDirectory& previous, TiffDirectory& out) {
+  out = {};
+  const Reader read(file, littleEndian);
+  const std::optional<std::size_t> next = NextDirectory(read, previous.offset);
+  if (!next) return TiffParse::kMalformed;
+  if (*next == 0) return TiffParse::kNoPage;
+  std::size_t after = 0;
+  return ReadDirectory(file, read, *next, out, after) ? TiffParse::kOk : TiffParse::kMalformed;
 }
 
 std::span<const std::uint8_t> EntryValue(std::span<const std::uint8_t> file,

@@ -53,8 +53,16 @@ TiffParse ParseTiffContainer(std::span<const std::uint8_t> file, TiffContainer& 
 // own directory is read with every check of ParseTiffContainer. The directories after it are
 // not looked at, so a page reads in time that grows with its number only, whatever the file
 // holds beyond it. kNoPage for a page the chain does not reach (or beyond kMaxTiffPages).
+// With `chain`, the offsets of the directories of pages 1 to `page` are written to it.
 TiffParse FindPageDirectory(std::span<const std::uint8_t> file, std::size_t page,
-                            bool& littleEndian, TiffDirectory& out);
+                            bool& littleEndian, TiffDirectory& out,
+                            std::vector<std::size_t>* chain = nullptr);
+
+// The directory that follows `previous` (read from the same file) in the chain, read with every
+// check of ParseTiffContainer: kNoPage at the end of the chain. Whether it is one of the
+// directories before (a loop) is the caller's to know.
+TiffParse NextPageDirectory(std::span<const std::uint8_t> file, bool littleEndian,
+                            const TiffDirectory& previous, TiffDirectory& out);
 
 // The value bytes of `entry` inside `file` (already checked by the parser).
 std::span<const std::uint8_t> EntryValue(std::span<const std::uint8_t> file,
