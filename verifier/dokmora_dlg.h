@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/components/component.h"
+#include "platform/crypto/block_readings.h"
 #include "platform/crypto/cert_store.h"
 #include "platform/winapi/hresult.h"
 #include "signdata/rect32.h"
@@ -52,6 +53,7 @@ namespace dokmora {
 
 struct ContentSigningRun;
 struct ExportRun;
+class TiffWalk;
 
 // Object names of the controls (the template's control ids).
 inline constexpr const char* kIdOpenDocument = "1001";
@@ -198,6 +200,12 @@ class CDokmoraDlg : public QDialog, public ReportSink {
   const std::filesystem::path& padMakerFolder() const { return padMakerFolder_; }
   components::IFolvane* folvane() const { return folvane_.get(); }
   components::IGrennix* grennix() const { return grennix_.get(); }
+  // The RSA blocks deciphered for the open document's component and TIFF signatures: a block
+  // they share is deciphered once (forgotten when another document is opened).
+  crypto::BlockReadings& blockReadings() { return blockReadings_; }
+  // The walk over the TIFF signatures of the run under way (showing or exporting them), so that
+  // each page is walked once in the run; null outside such a run.
+  TiffWalk* tiffWalk() const { return tiffWalk_; }
   QSettings& profile() { return *profile_; }
 
   // Error reports of the verification layer: a box when the record asks for one, else the
@@ -304,6 +312,8 @@ class CDokmoraDlg : public QDialog, public ReportSink {
   components::ComPtr<components::IGrennix> grennix_;
   bool isPdf_ = false, isTiff_ = false, hasContentSigning_ = false;
   std::vector<std::uint8_t> tiffData_;
+  TiffWalk* tiffWalk_ = nullptr;
+  crypto::BlockReadings blockReadings_;
   QString droppedPath_, lastExportFolder_;
   std::filesystem::path certificateStoreFolder_, trustFolder_, padMakerFolder_;
   ISignatureViewer* viewer_ = nullptr;

@@ -9,6 +9,7 @@
 // exported by its own road.
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
 
 #include "platform/components/folvane/folvane.h"
@@ -17,6 +18,7 @@
 #include "platform/winapi/format_text.h"
 #include "platform/winapi/prompts.h"
 #include "verifier/core/encrypted_signature.h"
+#include "verifier/core/tiff_signatures.h"
 #include "verifier/dokmora_dlg.h"
 #include "verifier/export_names.h"
 #include "verifier/export_run.h"
@@ -230,6 +232,10 @@ CDokmoraDlg::SourceResult CDokmoraDlg::ExportTiffSignatures(ExportRun& run) {
   }
   if (!ApplyTiffKeyRule(anyEncrypted)) return SourceResult::kEnded;
   run.total = count;
+  // One walk over the pages for the whole run: signature i is found where i - 1 was.
+  TiffWalk walk;
+  tiffWalk_ = &walk;
+  const auto walkDone = qScopeGuard([this] { tiffWalk_ = nullptr; });
   for (int i = 1; i <= count; ++i) {
     // Each signature by its own block, as the viewer takes it: decoded from hexadecimal text
     // and decrypted when it is encrypted.

@@ -47,6 +47,7 @@ void CDokmoraDlg::CloseDocuments() {
   }
   view_->CloseDocument();
   tiffData_.clear();
+  blockReadings_.Clear();
   // The caption names the document shown; with none shown it is the program's again.
   SetProgramCaption();
 }

@@ -3,6 +3,7 @@
 // signatures the PDF signing component keeps (plain ones, then encrypted ones), the PDF
 // signature fields, the content-signing fields, and the signatures of a TIFF document.
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "platform/controls/document_view.h"
 #include "platform/winapi/format_text.h"
 #include "platform/winapi/prompts.h"
+#include "verifier/core/tiff_signatures.h"
 #include "verifier/dokmora_dlg.h"
 #include "verifier/signature_sources.h"
 #include "verifier/ui_text.h"
@@ -139,6 +141,10 @@ CDokmoraDlg::SourceResult CDokmoraDlg::ShowTiffSignatures() {
     return SourceResult::kNotFound;
   }
   if (!ApplyTiffKeyRule(anyEncrypted)) return SourceResult::kEnded;
+  // One walk over the pages for the whole run: signature i is found where i - 1 was.
+  TiffWalk walk;
+  tiffWalk_ = &walk;
+  const auto walkDone = qScopeGuard([this] { tiffWalk_ = nullptr; });
   SignatureTexts texts;
   for (int i = 1; i <= count; ++i) {
     WaitCursor wait;

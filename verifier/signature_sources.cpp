@@ -32,7 +32,8 @@ QString Q16(const std::u16string& text) {
 }
 
 TiffSignatureSource TiffSource(CDokmoraDlg& window, const std::vector<std::uint8_t>& tiff) {
-  return {window.grennix(), tiff, window.view() ? window.view()->GetPageCount() : 0};
+  return {window.grennix(), tiff, window.view() ? window.view()->GetPageCount() : 0,
+          window.tiffWalk()};
 }
 
 // Decrypts an encrypted block (the bytes after its header) with the key the user chose.
@@ -42,7 +43,8 @@ void OpenEncryptedBlock(CDokmoraDlg& window, const QString& keyFile, std::uint32
   const std::optional<crypto::StoreCertificate> certificate = window.ChosenStoreCertificate();
   const std::u16string keyPath = keyFile.toStdU16String();
   const SecretText password(window.keyPassword());
-  const SignatureKey key{certificate ? &*certificate : nullptr, keyPath, password.view()};
+  const SignatureKey key{certificate ? &*certificate : nullptr, keyPath, password.view(),
+                         &window.blockReadings()};
   const DecryptOutcome outcome = DecryptSignatureBlock(version, encrypted, key, out.signData);
   if (outcome != DecryptOutcome::kDecrypted) {
     out.problem = Qs(LoadString(DecryptOutcomeText(outcome)));

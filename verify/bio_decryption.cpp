@@ -5,7 +5,9 @@
 #include <cryptopp/osrng.h>
 #include <cryptopp/rsa.h>
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <type_traits>
 
 #include "platform/crypto/pkcs12.h"
@@ -65,10 +67,11 @@ class ScopedCipher {
   CBlowfishCipher cipher_;
 };
 
-// Crypto++'s block-by-block decryption with a PKCS #8 key (throws Crypto++ exceptions).
+// Crypto++'s block-by-block decryption with a PKCS #8 key (throws Crypto++ exceptions); with
+// `readings`, a block this key has read before is not deciphered again.
 template <typename Decryptor>
 HRESULT DecryptBlocks(std::span<const std::uint8_t> pkcs8Key, std::span<const std::uint8_t> blocks,
-                      std::vector<std::uint8_t>& out) {
+                      std::vector<std::uint8_t>& out, crypto::BlockReadings* readings) {
   CryptoPP::ArraySource keySource(pkcs8Key.data(), pkcs8Key.size(), true);
   Decryptor decryptor(keySource);
   // A seeded pool: the blinding of the private-key operation needs unpredictable numbers.
@@ -81,18 +84,34 @@ HRESULT DecryptBlocks(std::span<const std::uint8_t> pkcs8Key, std::span<const st
       blocks.size() % k != 0) {
     return E_FAIL;
   }
+  constexpr auto padding = std::is_same_v<Decryptor, CryptoPP::RSAES_OAEP_SHA_Decryptor>
+                               ? crypto::BlockReadings::Padding::kOaepSha1
+                               : crypto::BlockReadings::Padding::kPkcs1V15;
+  if (readings) {
+    std::vector<std::uint8_t> modulus(k);
+    decryptor.AccessKey().GetModulus().Encode(modulus.data(), modulus.size());
+    readings->UseKey(modulus);
+  }
   std::vector<std::uint8_t> plaintext;
-  std::vector<std::uint8_t> block(decryptor.MaxPlaintextLength(k));
+  std::vector<std::uint8_t> block(std::max(decryptor.MaxPlaintextLength(k), k));
+  const std::size_t room = decryptor.MaxPlaintextLength(k);
   for (std::size_t at = 0; at < blocks.size(); at += k) {
-    const CryptoPP::DecodingResult result =
-        decryptor.Decrypt(random, blocks.data() + at, k, block.data());
-    if (!result.isValidCoding || result.messageLength > block.size()) {
+    const auto cipher = blocks.subspan(at, k);
+    const auto decipher = [&](std::uint8_t* to, std::size_t) -> std::optional<std::size_t> {
+      const CryptoPP::DecodingResult result = decryptor.Decrypt(random, cipher.data(), k, to);
+      if (!result.isValidCoding || result.messageLength > room) return std::nullopt;
+      return result.messageLength;
+    };
+    const std::optional<std::size_t> length =
+        readings ? readings->Read(padding, cipher, block.data(), block.size(), decipher)
+                 : decipher(block.data(), block.size());
+    if (!length) {
       crypto::Wipe(plaintext);
       crypto::Wipe(block);
       return E_FAIL;
     }
     plaintext.insert(plaintext.end(), block.begin(),
-                     block.begin() + static_cast<std::ptrdiff_t>(result.messageLength));
+                     block.begin() + static_cast<std::ptrdiff_t>(*length));
   }
   crypto::Wipe(block);
   out = std::move(plaintext);
@@ -151,7 +170,7 @@ bool IsFolvaneBioData(const SignatureFieldInfo& record) {
 HRESULT RsaDecryptWithPkcs8Key(std::vector<std::uint8_t>& out,
                                std::span<const std::uint8_t> ciphertext,
                                std::span<const std::uint8_t> pkcs8Key, bool ciphertextIsHex,
-                               bool useOaep) {
+                               bool useOaep, crypto::BlockReadings* readings) {
   out.clear();
   if (ciphertext.empty() || pkcs8Key.empty()) return E_FAIL;
   try {
@@ -163,8 +182,9 @@ HRESULT RsaDecryptWithPkcs8Key(std::vector<std::uint8_t>& out,
       blocks = std::span(reinterpret_cast<const std::uint8_t*>(decoded.data()), decoded.size());
     }
     const HRESULT result =
-        useOaep ? DecryptBlocks<CryptoPP::RSAES_OAEP_SHA_Decryptor>(pkcs8Key, blocks, out)
-                : DecryptBlocks<CryptoPP::RSAES_PKCS1v15_Decryptor>(pkcs8Key, blocks, out);
+        useOaep
+            ? DecryptBlocks<CryptoPP::RSAES_OAEP_SHA_Decryptor>(pkcs8Key, blocks, out, readings)
+            : DecryptBlocks<CryptoPP::RSAES_PKCS1v15_Decryptor>(pkcs8Key, blocks, out, readings);
     OPENSSL_cleanse(decoded.data(), decoded.size());
     return result;
   } catch (const CryptoPP::Exception& e) {
@@ -176,14 +196,14 @@ HRESULT RsaDecryptWithPkcs8Key(std::vector<std::uint8_t>& out,
 
 HRESULT RsaDecryptWithPkcs12(std::span<const std::uint8_t> data,
                              std::span<const std::uint8_t> pkcs12, std::u16string_view password,
-                             std::vector<std::uint8_t>& out) {
+                             std::vector<std::uint8_t>& out, crypto::BlockReadings* readings) {
   out.clear();
   if (pkcs12.size() < 32 || !crypto::IsPfxBlob(pkcs12)) return E_FAIL;
   crypto::Pkcs12Contents contents;
   if (crypto::ImportPkcs12(pkcs12, password, contents) != crypto::Pkcs12Status::kOk) {
     return E_FAIL;
   }
-  crypto::BlockDecryption decryption = contents.key->DecryptBlocksV15ThenOaep(data);
+  crypto::BlockDecryption decryption = contents.key->DecryptBlocksV15ThenOaep(data, readings);
   if (!decryption.ok) return E_FAIL;
   out = std::move(decryption.plaintext);
   return S_OK;
@@ -191,7 +211,8 @@ HRESULT RsaDecryptWithPkcs12(std::span<const std::uint8_t> data,
 
 HRESULT RsaDecryptWithStoreCertificate(const crypto::StoreCertificate& certificate,
                                        std::span<const std::uint8_t> data,
-                                       std::vector<std::uint8_t>& out) {
+                                       std::vector<std::uint8_t>& out,
+                                       crypto::BlockReadings* readings) {
   out.clear();
   std::optional<crypto::PrivateKey> key;
   switch (crypto::LoadStorePrivateKey(certificate, key)) {
@@ -202,7 +223,7 @@ HRESULT RsaDecryptWithStoreCertificate(const crypto::StoreCertificate& certifica
     case crypto::StoreKeyStatus::kUnreadable:
       return kStoreKeyUnreadable;
   }
-  crypto::BlockDecryption decryption = key->DecryptBlocksV15ThenOaep(data);
+  crypto::BlockDecryption decryption = key->DecryptBlocksV15ThenOaep(data, readings);
   if (!decryption.ok) return E_FAIL;
   out = std::move(decryption.plaintext);
   return S_OK;
@@ -210,13 +231,15 @@ HRESULT RsaDecryptWithStoreCertificate(const crypto::StoreCertificate& certifica
 
 HRESULT DecryptBioDataWithStoreCertificate(const crypto::StoreCertificate& certificate,
                                            std::span<const std::uint8_t> encrypted,
-                                           std::vector<std::uint8_t>& out) {
+                                           std::vector<std::uint8_t>& out,
+                                           crypto::BlockReadings* readings) {
   if (certificate.der.empty() || encrypted.empty()) {
     out.clear();
     return E_FAIL;
   }
   std::vector<std::uint8_t> plaintext;
-  const HRESULT result = RsaDecryptWithStoreCertificate(certificate, encrypted, plaintext);
+  const HRESULT result =
+      RsaDecryptWithStoreCertificate(certificate, encrypted, plaintext, readings);
   if (result >= 0 && !plaintext.empty()) out = std::move(plaintext);
   return result;
 }
@@ -224,14 +247,15 @@ HRESULT DecryptBioDataWithStoreCertificate(const crypto::StoreCertificate& certi
 HRESULT DecryptBioDataWithKeyFile(const SignatureFieldInfo& record,
                                   std::span<const std::uint8_t> keyBytes,
                                   std::span<const std::uint8_t> encrypted,
-                                  std::vector<std::uint8_t>& out, std::u16string_view password) {
+                                  std::vector<std::uint8_t>& out, std::u16string_view password,
+                                  crypto::BlockReadings* readings) {
   if (encrypted.empty() || keyBytes.empty()) {
     out.clear();
     return E_FAIL;
   }
   if (record.keyIsPkcs12) {
     std::vector<std::uint8_t> plaintext;
-    const HRESULT result = RsaDecryptWithPkcs12(encrypted, keyBytes, password, plaintext);
+    const HRESULT result = RsaDecryptWithPkcs12(encrypted, keyBytes, password, plaintext, readings);
     out.clear();
     if (result >= 0 && !plaintext.empty()) out = std::move(plaintext);
     return result;
@@ -240,7 +264,7 @@ HRESULT DecryptBioDataWithKeyFile(const SignatureFieldInfo& record,
     out.clear();
     return DecryptFolvaneBioData(keyBytes, encrypted, out);
   }
-  return RsaDecryptWithPkcs8Key(out, encrypted, keyBytes, false, false);
+  return RsaDecryptWithPkcs8Key(out, encrypted, keyBytes, false, false, readings);
 }
 
 HRESULT BlowfishDecryptBioData(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out) {

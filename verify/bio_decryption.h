@@ -9,12 +9,17 @@
 // BlowfishDecryptBioData; a store certificate -> DecryptBioDataWithStoreCertificate; else the
 // key file -> DecryptBioDataWithKeyFile. Pad-encrypted data (sign-data version 11) go to
 // pad_block.h. None of these show a message; results go back to the callers.
+//
+// The RSA operations take optional `readings` (platform/crypto/block_readings.h): a caller that
+// decrypts many blocks of one document with one key passes the same readings to every call, and
+// a block met again is not deciphered again.
 
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "platform/crypto/block_readings.h"
 #include "platform/crypto/cert_store.h"
 #include "platform/winapi/hresult.h"
 
@@ -45,25 +50,29 @@ bool IsFolvaneBioData(const SignatureFieldInfo& record);
 HRESULT DecryptBioDataWithKeyFile(const SignatureFieldInfo& record,
                                   std::span<const std::uint8_t> keyBytes,
                                   std::span<const std::uint8_t> encrypted,
-                                  std::vector<std::uint8_t>& out, std::u16string_view password);
+                                  std::vector<std::uint8_t>& out, std::u16string_view password,
+                                  crypto::BlockReadings* readings = nullptr);
 
 // With the private key of a store certificate. `out` is replaced with the plaintext when there
 // is some; the certificate stays the caller's.
 HRESULT DecryptBioDataWithStoreCertificate(const crypto::StoreCertificate& certificate,
                                            std::span<const std::uint8_t> encrypted,
-                                           std::vector<std::uint8_t>& out);
+                                           std::vector<std::uint8_t>& out,
+                                           crypto::BlockReadings* readings = nullptr);
 
 // Block decryption (PKCS #1 v1.5, then OAEP from the first block that needs it; bytes after
 // the last whole block are ignored) with the private key of a PKCS #12 file. The key used is
 // the one whose certificate matches it. `out` is empty on failure.
 HRESULT RsaDecryptWithPkcs12(std::span<const std::uint8_t> data,
                              std::span<const std::uint8_t> pkcs12, std::u16string_view password,
-                             std::vector<std::uint8_t>& out);
+                             std::vector<std::uint8_t>& out,
+                             crypto::BlockReadings* readings = nullptr);
 
 // The same block decryption with a store certificate's key.
 HRESULT RsaDecryptWithStoreCertificate(const crypto::StoreCertificate& certificate,
                                        std::span<const std::uint8_t> data,
-                                       std::vector<std::uint8_t>& out);
+                                       std::vector<std::uint8_t>& out,
+                                       crypto::BlockReadings* readings = nullptr);
 
 // Crypto++: the ciphertext (hex-decoded first when `ciphertextIsHex`, any case, other
 // characters skipped) decrypted block by block with a PKCS #8 RSA key, OAEP with SHA-1 when
@@ -72,7 +81,7 @@ HRESULT RsaDecryptWithStoreCertificate(const crypto::StoreCertificate& certifica
 HRESULT RsaDecryptWithPkcs8Key(std::vector<std::uint8_t>& out,
                                std::span<const std::uint8_t> ciphertext,
                                std::span<const std::uint8_t> pkcs8Key, bool ciphertextIsHex,
-                               bool useOaep);
+                               bool useOaep, crypto::BlockReadings* readings = nullptr);
 
 // Deciphers Standard-method data with the deployment's Standard-method key: the length rounded
 // up to a multiple of 8 (a last partial block is deciphered from a zero-padded copy).

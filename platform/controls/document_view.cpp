@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/controls/core/page_mark.h"
 #include "platform/controls/document_pages.h"
 
 namespace {
@@ -128,12 +129,15 @@ std::optional<QRect> CKvimgctlctrl1::highlightViewportRect() const {
   const int index = highlight_->page - 1;
   if (!isLaidOut(index)) return std::nullopt;
   const QRect page = pageContentRect(index);
+  const Rect32 pageRect{page.left(), page.top(), page.left() + page.width(),
+                        page.top() + page.height()};
   const QRectF r = highlight_->rect;
-  const QRect content(QPoint(page.left() + static_cast<int>(std::floor(r.left() * scale_)),
-                             page.top() + static_cast<int>(std::floor(r.top() * scale_))),
-                      QPoint(page.left() + static_cast<int>(std::ceil(r.right() * scale_)) - 1,
-                             page.top() + static_cast<int>(std::ceil(r.bottom() * scale_)) - 1));
-  return toViewport(content);
+  // A signature may name any edges: only the part on its page is marked.
+  const auto mark =
+      controls::MarkOnPage(r.left(), r.top(), r.right(), r.bottom(), scale_, pageRect);
+  if (!mark) return std::nullopt;
+  return toViewport(
+      QRect(QPoint(mark->left, mark->top), QPoint(mark->right - 1, mark->bottom - 1)));
 }
 
 QRect CKvimgctlctrl1::pageViewportRect(int page) const {

@@ -60,8 +60,8 @@ class CKvimgctlctrl1 : public QAbstractScrollArea {
   int GetPageCount() const;
 
   // Marks the rectangle (page from 1) and scrolls it into view; `mode` 1 is the only mode the
-  // workflows use and draws the mark filled. 0, or -1 for a page that does not exist (nothing
-  // is marked then).
+  // workflows use and draws the mark filled. Any edges, in any order: what lies off the page is
+  // not drawn. 0, or -1 for a page that does not exist (nothing is marked then).
   int HighlightRect(int page, int left, int top, int right, int bottom, int mode);
   void ClearHighlight();
 
@@ -71,7 +71,8 @@ class CKvimgctlctrl1 : public QAbstractScrollArea {
   enum class Kind { None, Pdf, Tiff };
   Kind documentKind() const { return kind_; }
   double zoomFactor() const { return scale_; }
-  // The marked rectangle in viewport pixels, when one is marked.
+  // The marked rectangle in viewport pixels, when one is marked: only its part on its page, and
+  // nothing when no part of it lies on the page.
   std::optional<QRect> highlightViewportRect() const;
   // The page's area in viewport pixels (page from 1); empty for a page not laid out.
   QRect pageViewportRect(int page) const;

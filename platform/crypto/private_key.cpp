@@ -1,5 +1,6 @@
 #include "platform/crypto/private_key.h"
 
+#include <openssl/bn.h>
 #include <openssl/core_names.h>
 #include <openssl/err.h>
 #include <openssl/rsa.h>
@@ -106,7 +107,21 @@ bool PrivateKey::MatchesCertificate(std::span<const std::uint8_t> certificateDer
   return match;
 }
 
-BlockDecryption PrivateKey::DecryptBlocksV15ThenOaep(std::span<const std::uint8_t> data) const {
+std::vector<std::uint8_t> PrivateKey::Modulus() const {
+  std::vector<std::uint8_t> bytes;
+  if (!IsRsa()) return bytes;
+  BIGNUM* n = nullptr;
+  if (EVP_PKEY_get_bn_param(Key(key_), OSSL_PKEY_PARAM_RSA_N, &n) == 1 && n != nullptr) {
+    bytes.resize(static_cast<std::size_t>(BN_num_bytes(n)));
+    BN_bn2bin(n, bytes.data());
+  }
+  BN_free(n);
+  ERR_clear_error();
+  return bytes;
+}
+
+BlockDecryption PrivateKey::DecryptBlocksV15ThenOaep(std::span<const std::uint8_t> data,
+                                                     BlockReadings* readings) const {
   BlockDecryption result;
   const std::size_t blockLength = ModulusBytes();
   if (blockLength == 0) return result;
@@ -116,6 +131,17 @@ BlockDecryption PrivateKey::DecryptBlocksV15ThenOaep(std::span<const std::uint8_
   EvpPkeyCtxPtr v15 = DecryptionContext(Key(key_), RSA_PKCS1_PADDING, nullptr);
   EvpPkeyCtxPtr oaep = DecryptionContext(Key(key_), RSA_PKCS1_OAEP_PADDING, "SHA1");
   ERR_clear_error();
+  if (readings) readings->UseKey(Modulus());
+  // One block under one padding, through the readings when there are some.
+  const auto decrypt = [&](EVP_PKEY_CTX* context, std::span<const std::uint8_t> block,
+                           std::uint8_t* out, std::size_t capacity) {
+    if (!readings) return DecryptBlock(context, block, out, capacity);
+    const auto padding = context == v15.get() ? BlockReadings::Padding::kPkcs1V15
+                                              : BlockReadings::Padding::kOaepSha1;
+    return readings->Read(padding, block, out, capacity, [&](std::uint8_t* to, std::size_t room) {
+      return DecryptBlock(context, block, to, room);
+    });
+  };
   result.plaintext.resize(count * blockLength);
   std::size_t written = 0;
   bool oaepFirst = false;
@@ -126,18 +152,18 @@ BlockDecryption PrivateKey::DecryptBlocksV15ThenOaep(std::span<const std::uint8_
     std::uint8_t* out = result.plaintext.data() + written;
     const std::size_t capacity = result.plaintext.size() - written;
     std::optional<std::size_t> length =
-        DecryptBlock(oaepFirst ? oaep.get() : v15.get(), block, out, capacity);
+        decrypt(oaepFirst ? oaep.get() : v15.get(), block, out, capacity);
     if (length && !oaepFirst && (i + 1 == count || *length != fullV15Block)) {
       // A v1.5 reading without the form of a filled block may be an OAEP block in disguise.
       if (const std::optional<std::size_t> oaepLength =
-              DecryptBlock(oaep.get(), block, oaepReading.data(), oaepReading.size())) {
+              decrypt(oaep.get(), block, oaepReading.data(), oaepReading.size())) {
         std::copy_n(oaepReading.data(), *oaepLength, out);
         length = oaepLength;
         oaepFirst = true;
       }
     }
     if (!length) {
-      length = DecryptBlock(oaepFirst ? v15.get() : oaep.get(), block, out, capacity);
+      length = decrypt(oaepFirst ? v15.get() : oaep.get(), block, out, capacity);
       if (!length) {
         result.plaintext.clear();
         result.blocks = 0;

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/crypto/block_readings.h"
 #include "platform/crypto/secure_bytes.h"
 
 namespace crypto {
@@ -49,7 +50,13 @@ class PrivateKey {
   // at once when it fills its block (modulus length - 11 bytes) and is not the last; any other
   // v1.5 reading is tried with OAEP too, which wins when it decodes (a v1.5 block decodes as
   // OAEP practically never).
-  BlockDecryption DecryptBlocksV15ThenOaep(std::span<const std::uint8_t> data) const;
+  // With `readings`, a block already read with this key under a padding is not deciphered
+  // again (block_readings.h).
+  BlockDecryption DecryptBlocksV15ThenOaep(std::span<const std::uint8_t> data,
+                                           BlockReadings* readings = nullptr) const;
+
+  // The RSA modulus, big-endian without leading zeros; empty for a key that is not RSA.
+  std::vector<std::uint8_t> Modulus() const;
 
   // One block of exactly the modulus length, RSAES-OAEP with SHA-256 and MGF1 with SHA-256
   // (the content-key wrap of the pad block format). Nothing when it does not decode.

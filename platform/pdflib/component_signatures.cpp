@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 #include <map>
+#include <memory>
+#include <optional>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
@@ -23,17 +25,6 @@ bool IsSignature(QPDFObjectHandle entry) {
   return data.isStream() || data.isString();
 }
 
-// A string's bytes or a stream's decoded data, up to `cap`.
-std::optional<std::string> Bytes(QPDFObjectHandle value, std::size_t cap) {
-  if (value.isString()) {
-    std::string bytes = value.getStringValue();
-    if (bytes.size() > cap) return std::nullopt;
-    return bytes;
-  }
-  if (value.isStream()) return DecodedStreamData(value, cap);
-  return std::nullopt;
-}
-
 int ToInt(double value) {
   if (!std::isfinite(value)) return 0;
   return static_cast<int>(std::clamp(std::round(value), double{INT_MIN}, double{INT_MAX}));
@@ -41,10 +32,113 @@ int ToInt(double value) {
 
 }  // namespace
 
+using SharedBytes = std::shared_ptr<const std::string>;
+
+// One kind of value of the signatures (/SignData or /Info), read in the signatures' order
+// against a budget for the whole document: each value's decoded bytes are charged, a value that
+// several signatures name is decoded once and charged again for each of them, and a value that
+// does not decode is charged the bytes decoded until that was found. A value that would take
+// the charge past the budget cannot be read, and neither can any value after it. The order
+// makes the outcome the same whichever signature is asked for first.
+class BudgetedValues {
+ public:
+  enum class State { kBytes, kAbsent, kUnreadable };
+  struct Value {
+    State state = State::kUnreadable;
+    SharedBytes bytes;
+  };
+
+  BudgetedValues(const char* key, std::size_t entryCap, std::size_t budget)
+      : key_(key), entryCap_(entryCap), budget_(budget) {}
+
+  // The value of signature `index`, reading the values before it first.
+  const Value& At(const std::vector<QPDFObjectHandle>& signatures, std::size_t index) {
+    while (values_.size() <= index) values_.push_back(Read(signatures[values_.size()]));
+    return values_[index];
+  }
+
+  std::size_t decoded() const { return decoded_; }
+
+ private:
+  struct Decoded {
+    SharedBytes bytes;  // null: it does not decode within the cap it was given
+  };
+
+  Value Read(QPDFObjectHandle signature) {
+    Value value;
+    QPDFObjectHandle object;
+    try {
+      object = signature.getKey(key_);
+    } catch (const std::exception&) {
+      return value;
+    }
+    if (object.isNull()) {
+      value.state = State::kAbsent;
+      return value;
+    }
+    if (!object.isStream() && !object.isString()) return value;
+    const std::size_t remaining = budget_ - spent_;
+    std::size_t charge = 0;
+    SharedBytes bytes;
+    std::optional<QPDFObjGen> id;
+    if (object.isIndirect()) id = object.getObjGen();
+    const auto cached = id ? cache_.find(*id) : cache_.end();
+    if (cached != cache_.end()) {
+      bytes = cached->second.bytes;
+      if (bytes) charge = bytes->size();
+    } else if (remaining == 0) {
+      return value;  // the budget is spent: nothing more is decoded
+    } else {
+      // Caps only shrink as the budget is spent: a value that did not decode within one never
+      // decodes within a later one, so failures are kept as well.
+      std::size_t produced = 0;
+      bytes = Decode(object, std::min(entryCap_, remaining), produced);
+      decoded_ += produced;
+      charge = produced;
+      if (id) cache_.emplace(*id, Decoded{bytes});
+    }
+    if (charge > remaining) {
+      spent_ = budget_;  // spent: no value after this one is read
+      return value;
+    }
+    spent_ += charge;
+    if (!bytes) return value;
+    value.state = State::kBytes;
+    value.bytes = std::move(bytes);
+    return value;
+  }
+
+  static SharedBytes Decode(QPDFObjectHandle object, std::size_t cap, std::size_t& produced) {
+    produced = 0;
+    try {
+      if (object.isString()) {
+        std::string text = object.getStringValue();
+        produced = text.size();
+        if (text.size() > cap) return nullptr;
+        return std::make_shared<const std::string>(std::move(text));
+      }
+      std::optional<std::string> data = DecodedStreamData(object, cap, produced);
+      if (!data) return nullptr;
+      return std::make_shared<const std::string>(std::move(*data));
+    } catch (const std::exception&) {
+      return nullptr;
+    }
+  }
+
+  const char* key_;
+  std::size_t entryCap_, budget_;
+  std::size_t spent_ = 0;
+  std::size_t decoded_ = 0;
+  std::vector<Value> values_;  // of the signatures read so far, in their order
+  std::map<QPDFObjGen, Decoded> cache_;
+};
+
 struct ComponentSignatures::Impl {
   std::unique_ptr<Document> document;
   std::vector<QPDFObjectHandle> signatures;
   std::map<QPDFObjGen, int> pageNumbers;  // page object -> page number from 1
+  BudgetedValues signData{"/SignData", kMaxComponentSignData, kMaxComponentSignDataTotal};
+  BudgetedValues info{"/Info", kMaxComponentInfo, kMaxComponentInfoTotal};
 
   void Load() {
     QPDF* qpdf = document->qpdf();
@@ -66,9 +160,11 @@ struct ComponentSignatures::Impl {
     }
   }
 
+  bool Has(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < signatures.size();
+  }
   QPDFObjectHandle* At(int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= signatures.size()) return nullptr;
-    return &signatures[static_cast<std::size_t>(index)];
+    return Has(index) ? &signatures[static_cast<std::size_t>(index)] : nullptr;
   }
 };
 
@@ -104,12 +200,14 @@ int ComponentSignatures::Count() const {
 }
 
 ComponentFetch ComponentSignatures::SignData(int index, std::vector<std::uint8_t>& out) {
-  QPDFObjectHandle* signature = impl_->At(index);
-  if (!signature) return ComponentFetch::kNoSuchSignature;
+  if (!impl_->Has(index)) return ComponentFetch::kNoSuchSignature;
   try {
-    auto bytes = Bytes(signature->getKey("/SignData"), kMaxComponentSignData);
-    if (!bytes) return ComponentFetch::kUnreadable;
-    out.assign(bytes->begin(), bytes->end());
+    const auto& value = impl_->signData.At(impl_->signatures, static_cast<std::size_t>(index));
+    if (value.state != BudgetedValues::State::kBytes) return ComponentFetch::kUnreadable;
+    // Copied as bytes of one type, in one move: a large block element by element, or zeroed
+    // first, costs several times more.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(value.bytes->data());
+    out.assign(bytes, bytes + value.bytes->size());
     return ComponentFetch::kOk;
   } catch (const std::exception&) {
     return ComponentFetch::kUnreadable;
@@ -117,21 +215,27 @@ ComponentFetch ComponentSignatures::SignData(int index, std::vector<std::uint8_t
 }
 
 ComponentFetch ComponentSignatures::Info(int index, std::optional<std::string>& out) {
-  QPDFObjectHandle* signature = impl_->At(index);
-  if (!signature) return ComponentFetch::kNoSuchSignature;
+  if (!impl_->Has(index)) return ComponentFetch::kNoSuchSignature;
   try {
-    QPDFObjectHandle info = signature->getKey("/Info");
-    if (info.isNull()) {
-      out.reset();
-      return ComponentFetch::kOk;
+    const auto& value = impl_->info.At(impl_->signatures, static_cast<std::size_t>(index));
+    switch (value.state) {
+      case BudgetedValues::State::kAbsent:
+        out.reset();
+        return ComponentFetch::kOk;
+      case BudgetedValues::State::kBytes:
+        out = *value.bytes;
+        return ComponentFetch::kOk;
+      case BudgetedValues::State::kUnreadable:
+        break;
     }
-    auto bytes = Bytes(info, kMaxComponentInfo);
-    if (!bytes) return ComponentFetch::kUnreadable;
-    out = std::move(*bytes);
-    return ComponentFetch::kOk;
+    return ComponentFetch::kUnreadable;
   } catch (const std::exception&) {
     return ComponentFetch::kUnreadable;
   }
+}
+
+std::size_t ComponentSignatures::DecodedBytes() const {
+  return impl_->signData.decoded() + impl_->info.decoded();
 }
 
 ComponentFetch ComponentSignatures::Place(int index, ComponentSignaturePlace& out) {

@@ -3,7 +3,9 @@
 // /ondrevikFolvane (docs/folvane-pdf-format.md), read through qpdf. This header carries no qpdf
 // type, so the component (built as C++20) includes it.
 //
-// Nothing throws: damaged input gives the failure results below.
+// Nothing throws: damaged input gives the failure results below. The blocks and /Info texts are
+// read against limits for the whole document (below), each object decoded once, so a document
+// whose signatures all name one huge block costs what that block costs, not a thousand times it.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,11 @@ class Document;
 inline constexpr std::size_t kMaxComponentSignatures = 1000;
 inline constexpr std::size_t kMaxComponentSignData = std::size_t{64} << 20;
 inline constexpr std::size_t kMaxComponentInfo = std::size_t{1} << 20;
+// What the signatures of one document hold together, counted per signature in their order (a
+// block that several signatures name counts for each of them); the signature whose block or
+// /Info would pass it, and every one after it, cannot be fetched.
+inline constexpr std::size_t kMaxComponentSignDataTotal = std::size_t{256} << 20;
+inline constexpr std::size_t kMaxComponentInfoTotal = std::size_t{16} << 20;
 
 // A signature's place: the page (from 1) and the rectangle in the document view's coordinates
 // (points from the top left corner of the page as shown); page 0 when it has none.
@@ -45,6 +52,10 @@ class ComponentSignatures {
   // The /Info bytes (UTF-8 XML); nothing when the signature has none.
   ComponentFetch Info(int index, std::optional<std::string>& out);
   ComponentFetch Place(int index, ComponentSignaturePlace& out);
+
+  // The bytes the stream filters and string copies have produced for this document so far: a
+  // block that several signatures name is decoded once.
+  std::size_t DecodedBytes() const;
 
  private:
   struct Impl;

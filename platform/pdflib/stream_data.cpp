@@ -8,9 +8,10 @@ namespace {
 
 class CappedPipeline : public Pipeline {
  public:
-  CappedPipeline(std::string& out, std::size_t cap)
-      : Pipeline("capped", nullptr), out_(out), cap_(cap) {}
+  CappedPipeline(std::string& out, std::size_t cap, std::size_t& produced)
+      : Pipeline("capped", nullptr), out_(out), cap_(cap), produced_(produced) {}
   void write(unsigned char const* data, size_t len) override {
+    produced_ += len;
     if (len > cap_ - out_.size()) throw std::length_error("stream too large");
     out_.append(reinterpret_cast<const char*>(data), len);
   }
@@ -19,13 +20,21 @@ class CappedPipeline : public Pipeline {
  private:
   std::string& out_;
   std::size_t cap_;
+  std::size_t& produced_;
 };
 
 }  // namespace
 
 std::optional<std::string> DecodedStreamData(QPDFObjectHandle stream, std::size_t cap) {
+  std::size_t produced = 0;
+  return DecodedStreamData(stream, cap, produced);
+}
+
+std::optional<std::string> DecodedStreamData(QPDFObjectHandle stream, std::size_t cap,
+                                             std::size_t& produced) {
+  produced = 0;
   std::string data;
-  CappedPipeline sink(data, cap);
+  CappedPipeline sink(data, cap, produced);
   if (!stream.pipeStreamData(&sink, nullptr, 0, qpdf_dl_generalized, true, false)) {
     return std::nullopt;
   }

@@ -11,5 +11,9 @@
 namespace pdflib {
 
 std::optional<std::string> DecodedStreamData(QPDFObjectHandle stream, std::size_t cap);
+// The same, with the number of bytes the filters produced in `produced`, also when the data do
+// not decode or pass the cap (then it counts the bytes decoded until that was found).
+std::optional<std::string> DecodedStreamData(QPDFObjectHandle stream, std::size_t cap,
+                                             std::size_t& produced);
 
 }  // namespace pdflib

@@ -6,10 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+
 #include "platform/components/folvane/folvane.h"
 #include "platform/components/known_components.h"
 #include "platform/components/registry.h"
+#include "platform/crypto/block_readings.h"
 #include "platform/crypto/cert_store.h"
+#include "platform/pdflib/component_signatures.h"
 #include "tests/support/test_support.h"
 #include "tests/verifier/dokmora_fixtures.h"
 #include "tests/verifier/source_fixtures.h"
@@ -265,6 +271,129 @@ TEST(EncryptedSignatures, DecryptWithEachKindOfKey) {
       EXPECT_TRUE(blob.empty());
       EXPECT_NE(dokmora::DecryptOutcomeText(c.outcome), 0u);
     }
+  }
+}
+
+// A thousand signatures that all name one block of the largest size and one SIGNATURE_INFO of
+// the largest size: each object is decoded once, and the signatures are read until their blocks
+// (and their texts) together reach the document's budget; the rest cannot be fetched, whichever
+// is asked for first.
+TEST(FolvaneComponent, ADocumentIsReadWithinOneBudgetEachObjectDecodedOnce) {
+  const auto path = HostileFile("shared-stream.pdf");
+  const long long entries = HostileNumber("shared-stream.entries");
+  const long long size = HostileNumber("shared-stream.size");
+  const long long infoSize = HostileNumber("shared-stream.info");
+  ASSERT_GT(size, 0);
+  ASSERT_GT(infoSize, 0);
+  const long long readable = std::min<long long>(
+      entries, static_cast<long long>(pdflib::kMaxComponentSignDataTotal) / size);
+  const long long readableInfo = std::min<long long>(
+      entries, static_cast<long long>(pdflib::kMaxComponentInfoTotal) / infoSize);
+  ASSERT_LT(readable, entries) << "the fixture's blocks pass the budget together";
+
+  auto signatures = pdflib::ComponentSignatures::OpenFile(path.string());
+  ASSERT_TRUE(signatures);
+  ASSERT_EQ(signatures->Count(), entries);
+  for (int i = 0; i < entries; ++i) {
+    std::vector<std::uint8_t> bytes;
+    const bool expected = i < readable;
+    ASSERT_EQ(signatures->SignData(i, bytes) == pdflib::ComponentFetch::kOk, expected) << i;
+    if (expected) {
+      ASSERT_EQ(static_cast<long long>(bytes.size()), size) << i;
+    }
+    std::optional<std::string> info;
+    const bool expectedInfo = i < readableInfo;
+    ASSERT_EQ(signatures->Info(i, info) == pdflib::ComponentFetch::kOk, expectedInfo) << i;
+    if (expectedInfo) {
+      ASSERT_EQ(static_cast<long long>(info.value_or("").size()), infoSize) << i;
+    }
+  }
+  EXPECT_EQ(static_cast<long long>(signatures->DecodedBytes()), size + infoSize);
+
+  // The same outcome when the last signature is asked for first.
+  auto fresh = pdflib::ComponentSignatures::OpenFile(path.string());
+  ASSERT_TRUE(fresh);
+  std::vector<std::uint8_t> bytes;
+  EXPECT_EQ(fresh->SignData(static_cast<int>(entries) - 1, bytes),
+            pdflib::ComponentFetch::kUnreadable);
+  EXPECT_EQ(fresh->SignData(0, bytes), pdflib::ComponentFetch::kOk);
+
+  // Through the component: the count stands, a signature past the budget fails, and the
+  // verifier's count by kind stops there.
+  auto folvane = Folvane();
+  ASSERT_TRUE(folvane);
+  std::int32_t count = 0, value = -1;
+  ASSERT_EQ(folvane->GetSignatureCount(path.u16string(), &count), S_OK);
+  EXPECT_EQ(count, entries);
+  EXPECT_EQ(folvane->GetSignData(path.u16string(), 0, &bytes, &value), S_OK);
+  EXPECT_EQ(folvane->GetSignData(path.u16string(), count - 1, &bytes, &value), E_FAIL);
+  EXPECT_EQ(dokmora::CountComponentSignatures(folvane.get(), path.u16string(), false), -4);
+}
+
+// One encrypted block of many RSA blocks, named by every signature of the document: with the
+// document's readings, the first signature deciphers each distinct block (under a padding) once
+// and every further signature deciphers none, with each kind of key.
+TEST(EncryptedSignatures, BlocksSharedAcrossSignaturesAreDecipheredOnce) {
+  auto folvane = Folvane();
+  ASSERT_TRUE(folvane);
+  const std::u16string path = HostileFile("shared-rsa.pdf").u16string();
+  const auto blob = testsupport::ReadFile(HostileFile("shared-rsa.sdb"));
+  const long long blocks = HostileNumber("shared-rsa.blocks");
+  ASSERT_GT(blocks, 1);
+  const auto store = crypto::CertificateStore::Open(KeyDir() / "store");
+  const auto storeCertificate = store.FindBySubject(u"Bio Recipient 2048");
+  ASSERT_TRUE(storeCertificate);
+  const std::u16string p12 = (KeyDir() / "modern.p12").u16string();
+  const std::u16string pem = (KeyDir() / "rsa2048.pem").u16string();
+  const std::u16string keyFile = (KeyDir() / "rsa2048.key").u16string();
+  const std::u16string other = (KeyDir() / "rsa1024.pem").u16string();
+  struct Case {
+    const char* name;
+    dokmora::SignatureKey key;
+  };
+  const Case cases[] = {{"pkcs12", {nullptr, p12, u"secret"}},
+                        {"pem", {nullptr, pem, u""}},
+                        {"key", {nullptr, keyFile, u""}},
+                        {"store", {&*storeCertificate, u"", u""}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    crypto::BlockReadings readings;
+    dokmora::SignatureKey key = c.key;
+    key.readings = &readings;
+    std::size_t afterFirst = 0;
+    for (int n = 1; n <= 3; ++n) {
+      Encrypted encrypted;
+      std::uint32_t deviceType = 0;
+      ASSERT_EQ(dokmora::GetEncryptedComponentSignature(folvane.get(), path, n, &encrypted.bytes,
+                                                        deviceType, &encrypted.version),
+                1);
+      std::vector<std::uint8_t> decrypted;
+      ASSERT_EQ(dokmora::DecryptSignatureBlock(encrypted.version, encrypted.bytes, key, decrypted),
+                DecryptOutcome::kDecrypted);
+      EXPECT_EQ(decrypted, blob);
+      if (n == 1) {
+        afterFirst = readings.decipherments();
+        EXPECT_GE(afterFirst, static_cast<std::size_t>(blocks));
+        EXPECT_LE(afterFirst, 2 * static_cast<std::size_t>(blocks));
+      } else {
+        EXPECT_EQ(readings.decipherments(), afterFirst) << "signature " << n;
+      }
+    }
+    // Another key does not use this key's readings; they are forgotten, and read again after.
+    Encrypted encrypted;
+    std::uint32_t deviceType = 0;
+    ASSERT_EQ(dokmora::GetEncryptedComponentSignature(folvane.get(), path, 1, &encrypted.bytes,
+                                                      deviceType, &encrypted.version),
+              1);
+    std::vector<std::uint8_t> decrypted;
+    EXPECT_EQ(dokmora::DecryptSignatureBlock(encrypted.version, encrypted.bytes,
+                                             {nullptr, other, u"", &readings}, decrypted),
+              DecryptOutcome::kKeyDoesNotMatch);
+    const std::size_t beforeAgain = readings.decipherments();
+    EXPECT_EQ(dokmora::DecryptSignatureBlock(encrypted.version, encrypted.bytes, key, decrypted),
+              DecryptOutcome::kDecrypted);
+    EXPECT_EQ(decrypted, blob);
+    EXPECT_GE(readings.decipherments() - beforeAgain, static_cast<std::size_t>(blocks));
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <limits>
 
 #include "tests/verifier/dokmora_fixtures.h"
 #include "tests/verifier/gui_harness.h"
@@ -107,6 +108,44 @@ TEST(DocumentView, TheSinglePageLayoutShowsTheMarkedPage) {
   ASSERT_EQ(v.view.HighlightRect(2, 100, 120, 300, 180, 1), 0);
   EXPECT_TRUE(v.view.pageViewportRect(1).isEmpty());
   EXPECT_FALSE(v.view.pageViewportRect(2).isEmpty());
+}
+
+// A mark is drawn where it lies on its page: one that covers far more than the page tints the
+// page and no more, one off the page is not drawn at all, whatever int32 edges it names.
+TEST(DocumentView, AMarkOffItsPageIsNotDrawn) {
+  GuiApp();
+  ShownView v;
+  ASSERT_EQ(v.view.LoadDocument(Path(Document("sealed.tif"))), CKvimgctlctrl1::kShown);
+  v.view.SetOption17(CKvimgctlctrl1::kActualSize);
+  const auto tinted = [&](const QImage& image, QPoint at) {
+    const QColor c = image.pixelColor(at);
+    return c.red() > c.blue() + 40;  // the mark's orange over the white page
+  };
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  // Covering the page with its corners swapped.
+  ASSERT_EQ(v.view.HighlightRect(1, kMax, kMax, kMin, kMin, 1), 0);
+  const auto covering = v.view.highlightViewportRect();
+  ASSERT_TRUE(covering.has_value());
+  const QRect page = v.view.pageViewportRect(1);
+  EXPECT_EQ(*covering, page.intersected(*covering));
+  EXPECT_EQ(covering->topLeft(), page.topLeft());
+  QImage image = v.view.viewport()->grab().toImage();
+  const QPoint inside = page.topLeft() + QPoint(12, 12);
+  ASSERT_TRUE(image.rect().contains(inside));
+  EXPECT_TRUE(tinted(image, inside));
+
+  // Far off the page, beyond it, and of no width: nothing is drawn.
+  struct Off {
+    int left, top, right, bottom;
+  };
+  for (const Off r :
+       {Off{kMin, kMin, kMin + 5, kMin + 5}, Off{kMax - 5, 10, kMax, 20}, Off{20, 10, 20, 60}}) {
+    SCOPED_TRACE(testing::Message() << r.left << " " << r.top);
+    ASSERT_EQ(v.view.HighlightRect(1, r.left, r.top, r.right, r.bottom, 1), 0);
+    EXPECT_FALSE(v.view.highlightViewportRect().has_value());
+    image = v.view.viewport()->grab().toImage();
+    EXPECT_FALSE(tinted(image, inside));
+  }
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace verifiertest {
 namespace {
 
 struct Fixtures {
-  std::filesystem::path documents, keys, fields, bio, changed, sources, exports;
+  std::filesystem::path documents, keys, fields, bio, changed, sources, exports, hostile;
 };
 
 // A generator's run with the output folder, then `extra` arguments, then the secrets file when
@@ -36,6 +36,7 @@ const Fixtures& Made() {
     fixtures.changed = root / "changed";
     fixtures.sources = root / "sources";
     fixtures.exports = root / "exports";
+    fixtures.hostile = root / "hostile";
     testsupport::MakeOnce(
         root, {Run("make_dokmora_documents.py", fixtures.documents, true),
                Run("make_key_files.py", fixtures.keys, false),
@@ -43,7 +44,8 @@ const Fixtures& Made() {
                Run("make_bio_documents.py", fixtures.bio, true, {fixtures.keys}),
                Run("make_changed_pdfs.py", fixtures.changed, false),
                Run("make_component_documents.py", fixtures.sources, false, {fixtures.keys}),
-               Run("make_export_documents.py", fixtures.exports, true, {fixtures.keys})});
+               Run("make_export_documents.py", fixtures.exports, true, {fixtures.keys}),
+               Run("make_hostile_sources.py", fixtures.hostile, false, {"--keys", fixtures.keys})});
   });
   return fixtures;
 }
@@ -70,6 +72,9 @@ const std::filesystem::path& SourceDir() {
 }
 const std::filesystem::path& ExportDocumentDir() {
   return Made().exports;
+}
+const std::filesystem::path& HostileSourceDir() {
+  return Made().hostile;
 }
 
 }  // namespace verifiertest

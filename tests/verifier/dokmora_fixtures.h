@@ -28,6 +28,8 @@ const std::filesystem::path& ChangedDir();
 const std::filesystem::path& SourceDir();
 // make_export_documents.py's output: NAME.pdf, and NAME.N.sdb the N-th decrypted field holds.
 const std::filesystem::path& ExportDocumentDir();
+// make_hostile_sources.py's output and its manifest.txt (hostile_fixtures.h reads it).
+const std::filesystem::path& HostileSourceDir();
 
 inline std::filesystem::path Document(const std::string& name) {
   return DocumentDir() / name;

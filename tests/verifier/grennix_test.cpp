@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/components/grennix/grennix_format.h"
@@ -226,6 +227,158 @@ TEST(GrennixFormat, SignatureRecordsAreReadOnlyWhenWhole) {
       {'G', 'R', 'X'},
   };
   for (const auto& block : bad) EXPECT_FALSE(grennix::ParseSignatureRecords(block));
+}
+
+// A page's directory read on its own is the one the whole file's reading finds, for every page
+// of files in both byte orders and of many pages.
+TEST(GrennixFormat, APageDirectoryReadAloneIsThePageOfTheWholeFile) {
+  for (const auto& path :
+       {Document("sealed.tif"), Document("sealed-be.tif"), HostileSourceDir() / "tiff-10000.tif"}) {
+    SCOPED_TRACE(path.filename().string());
+    const auto file = testsupport::ReadFile(path);
+    grennix::TiffContainer container;
+    ASSERT_EQ(grennix::ParseTiffContainer(file, container), grennix::TiffParse::kOk);
+    for (std::size_t page = 1; page <= container.pages.size(); page += 1 + page / 4) {
+      SCOPED_TRACE(page);
+      bool littleEndian = !container.littleEndian;
+      grennix::TiffDirectory directory;
+      ASSERT_EQ(grennix::FindPageDirectory(file, page, littleEndian, directory),
+                grennix::TiffParse::kOk);
+      EXPECT_EQ(littleEndian, container.littleEndian);
+      const grennix::TiffDirectory& whole = container.pages[page - 1];
+      EXPECT_EQ(directory.offset, whole.offset);
+      ASSERT_EQ(directory.entries.size(), whole.entries.size());
+      for (std::size_t e = 0; e < whole.entries.size(); ++e) {
+        EXPECT_EQ(directory.entries[e].tag, whole.entries[e].tag);
+        EXPECT_EQ(directory.entries[e].valueOffset, whole.entries[e].valueOffset);
+        EXPECT_EQ(directory.entries[e].valueSize, whole.entries[e].valueSize);
+      }
+    }
+    bool littleEndian = true;
+    grennix::TiffDirectory directory;
+    EXPECT_EQ(grennix::FindPageDirectory(file, container.pages.size() + 1, littleEndian, directory),
+              grennix::TiffParse::kNoPage);
+    EXPECT_EQ(grennix::FindPageDirectory(file, 0, littleEndian, directory),
+              grennix::TiffParse::kNoPage);
+  }
+}
+
+TEST(GrennixFormat, APageDirectoryBehindALoopOrOutsideTheFileIsNotRead) {
+  bool littleEndian = true;
+  grennix::TiffDirectory directory;
+  // One directory whose chain comes back to itself: it is page 1; the way to page 2 loops.
+  const auto looped = TinyTiff({{256, 4, 1, 10}}, 8);
+  EXPECT_EQ(grennix::FindPageDirectory(looped, 1, littleEndian, directory),
+            grennix::TiffParse::kOk);
+  for (std::size_t page : {2, 3, 100}) {
+    EXPECT_EQ(grennix::FindPageDirectory(looped, page, littleEndian, directory),
+              grennix::TiffParse::kMalformed)
+        << page;
+  }
+  // The next directory lies beyond the end; a value outside the file; no header.
+  EXPECT_EQ(
+      grennix::FindPageDirectory(TinyTiff({{256, 4, 1, 10}}, 4000), 2, littleEndian, directory),
+      grennix::TiffParse::kMalformed);
+  EXPECT_EQ(
+      grennix::FindPageDirectory(TinyTiff({{61244, 7, 8, 0xFFFFFFF0}}), 1, littleEndian, directory),
+      grennix::TiffParse::kMalformed);
+  EXPECT_EQ(grennix::FindPageDirectory(std::vector<std::uint8_t>{'I', 'I', 42, 0}, 1, littleEndian,
+                                       directory),
+            grennix::TiffParse::kNotTiff);
+}
+
+// The signatures of a page read although a later directory of the file is broken, which the
+// integrity status still reports.
+TEST(Grennix, APageReadsWhateverLiesAfterIt) {
+  auto grennix = Grennix();
+  ASSERT_TRUE(grennix);
+  const auto whole = testsupport::ReadFile(Document("sealed.tif"));
+  const auto broken = testsupport::ReadFile(Document("sealed-brokenchain.tif"));
+  EXPECT_EQ(Status(*grennix, broken), grennix::kNotTiff);
+  for (std::int32_t page : {1, 2}) {
+    SCOPED_TRACE(page);
+    std::int32_t wholeCount = -1, brokenCount = -1;
+    ASSERT_EQ(grennix->SelectPage(page), S_OK);
+    ASSERT_EQ(grennix->GetSignatureCount(whole, &wholeCount), S_OK);
+    ASSERT_EQ(grennix->GetSignatureCount(broken, &brokenCount), S_OK);
+    EXPECT_EQ(brokenCount, wholeCount);
+    std::vector<std::uint8_t> wholeData, brokenData;
+    std::u16string user, identification;
+    std::int32_t kind = 0;
+    ASSERT_EQ(grennix->GetSignature(whole, &wholeData, &user, &identification, &kind, 0), S_OK);
+    ASSERT_EQ(grennix->GetSignature(broken, &brokenData, &user, &identification, &kind, 0), S_OK);
+    EXPECT_EQ(brokenData, wholeData);
+  }
+  // The page the broken link would lead to is not there.
+  std::int32_t count = -1;
+  ASSERT_EQ(grennix->SelectPage(3), S_OK);
+  EXPECT_EQ(grennix->GetSignatureCount(broken, &count), E_FAIL);
+}
+
+// The calls on one page answer for the bytes they are handed, also when other bytes come at the
+// same place and with the same length between two calls.
+TEST(Grennix, EachCallAnswersForTheBytesItIsHanded) {
+  auto grennix = Grennix();
+  ASSERT_TRUE(grennix);
+  const auto sealed = testsupport::ReadFile(Document("sealed.tif"));
+  grennix::TiffContainer container;
+  ASSERT_EQ(grennix::ParseTiffContainer(sealed, container), grennix::TiffParse::kOk);
+  const auto& entries = container.pages[0].entries;
+  const auto records = std::find_if(entries.begin(), entries.end(), [](const auto& entry) {
+    return entry.tag == grennix::kTagSignatureRecords;
+  });
+  ASSERT_NE(records, entries.end());
+  // The type of the record tag's directory entry, little-endian.
+  const std::size_t typeAt =
+      container.pages[0].offset + 2 + 12 * static_cast<std::size_t>(records - entries.begin()) + 2;
+  ASSERT_EQ(sealed[typeAt], 7);
+
+  std::vector<std::uint8_t> buffer = sealed;
+  ASSERT_EQ(grennix->SelectPage(1), S_OK);
+  std::int32_t count = -1;
+  ASSERT_EQ(grennix->GetSignatureCount(buffer, &count), S_OK);
+  EXPECT_EQ(count, 2);
+  buffer[typeAt] = 2;  // ASCII: no longer the component's records
+  const auto* place = buffer.data();
+  EXPECT_EQ(grennix->GetSignatureCount(buffer, &count), E_FAIL);
+  buffer[typeAt] = 7;
+  EXPECT_EQ(grennix->GetSignatureCount(buffer, &count), S_OK);
+  EXPECT_EQ(buffer.data(), place);
+}
+
+// Two directories whose chain leads from the second back to the first: pages 1 and 2 read, and
+// page 3 fails, whether the pages are selected one after another or page 3 alone.
+TEST(Grennix, AWalkPageByPageStopsAtALoop) {
+  auto grennix = Grennix();
+  ASSERT_TRUE(grennix);
+  // Directory 1 at offset 8, directory 2 at offset 26, each of one entry (ImageWidth).
+  std::vector<std::uint8_t> file = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  for (const std::uint8_t next : {26, 8}) {
+    const std::vector<std::uint8_t> directory = {1, 0,  0, 1, 4, 0,    1, 0, 0,
+                                                 0, 10, 0, 0, 0, next, 0, 0, 0};
+    file.insert(file.end(), directory.begin(), directory.end());
+  }
+  for (const bool oneAfterAnother : {true, false}) {
+    SCOPED_TRACE(oneAfterAnother ? "page after page" : "page 3 alone");
+    std::int32_t count = -1;
+    if (oneAfterAnother) {
+      for (std::int32_t page : {1, 2}) {
+        ASSERT_EQ(grennix->SelectPage(page), S_OK);
+        EXPECT_EQ(grennix->GetSignatureCount(file, &count), S_OK) << page;
+        EXPECT_EQ(count, 0);
+      }
+    }
+    ASSERT_EQ(grennix->SelectPage(3), S_OK);
+    EXPECT_EQ(grennix->GetSignatureCount(file, &count), E_FAIL);
+    ASSERT_EQ(grennix->SelectPage(1), S_OK);
+  }
+  // A file whose chain ends after page 2 has no page 3 either way.
+  file[26 + 14] = 0;
+  std::int32_t count = -1;
+  for (std::int32_t page : {1, 2, 3}) {
+    ASSERT_EQ(grennix->SelectPage(page), S_OK);
+    EXPECT_EQ(grennix->GetSignatureCount(file, &count), page < 3 ? S_OK : E_FAIL) << page;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "platform/components/grennix/grennix.h"
+#include "platform/components/grennix/tiff_container.h"
 #include "platform/components/known_components.h"
 #include "platform/components/registry.h"
 #include "tests/support/test_support.h"
@@ -302,6 +303,119 @@ TEST(TiffSignatures, SlotsCountFromZeroOrOnePerPage) {
   grennix.failSelect = true;
   EXPECT_EQ(dokmora::GetTiffSignature(source, 3, page, &rect, highlight), -5);
   EXPECT_EQ(dokmora::CollectTiffSignatures(source, anyEncrypted, anyHex), -5);
+}
+
+// Ordinals asked for in any order: a run that keeps its walk finds what a walk from page 1 finds,
+// also when a page cannot be selected.
+TEST(TiffSignatures, AWalkFindsWhatAWalkFromPageOneFinds) {
+  ScriptedGrennix grennix;
+  grennix.pages = {{2, {1, 2}}, {0, {}}, {12, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}, {1, {0}}};
+  const Bytes document(8, 1);
+  const std::vector<std::vector<int>> orders = {
+      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, {14, 13, 3, 1, 12}, {5, 5, 2, 14, 1}};
+  for (const bool failSelect : {false, true}) {
+    grennix.failSelect = failSelect;
+    for (const auto& order : orders) {
+      dokmora::TiffWalk walk;
+      const dokmora::TiffSignatureSource alone{&grennix, document, 4};
+      const dokmora::TiffSignatureSource walked{&grennix, document, 4, &walk};
+      for (const int i : order) {
+        SCOPED_TRACE(testing::Message() << "ordinal " << i << (failSelect ? ", page 2 fails" : ""));
+        int pageAlone = 0, pageWalked = 0;
+        Rect32 rectAlone, rectWalked;
+        bool markAlone = false, markWalked = false;
+        EXPECT_EQ(dokmora::GetTiffSignature(walked, i, pageWalked, &rectWalked, markWalked),
+                  dokmora::GetTiffSignature(alone, i, pageAlone, &rectAlone, markAlone));
+        EXPECT_EQ(pageWalked, pageAlone);
+        EXPECT_EQ(rectWalked, rectAlone);
+        EXPECT_EQ(markWalked, markAlone);
+        dokmora::TiffSignatureInfo infoAlone, infoWalked;
+        EXPECT_EQ(dokmora::GetTiffSignatureInfo(walked, i, infoWalked),
+                  dokmora::GetTiffSignatureInfo(alone, i, infoAlone));
+        EXPECT_EQ(infoWalked.block, infoAlone.block);
+        EXPECT_EQ(infoWalked.identification.padId, infoAlone.identification.padId);
+      }
+    }
+  }
+}
+
+// The TIFF signing component, counting the calls made to it.
+class CountingGrennix final : public components::IGrennix {
+ public:
+  explicit CountingGrennix(components::IGrennix& inner) : inner_(inner) {}
+  std::size_t calls = 0;
+
+  HRESULT GetSignatureCount(std::span<const std::uint8_t> document,
+                            std::int32_t* count) noexcept override {
+    ++calls;
+    return inner_.GetSignatureCount(document, count);
+  }
+  HRESULT GetSignature(std::span<const std::uint8_t> document, std::vector<std::uint8_t>* signData,
+                       std::u16string* userAndMachine, std::u16string* identification,
+                       std::int32_t* kind, std::int32_t slot) noexcept override {
+    ++calls;
+    return inner_.GetSignature(document, signData, userAndMachine, identification, kind, slot);
+  }
+  HRESULT GetSignatureRect(std::span<const std::uint8_t> document, std::int32_t* left,
+                           std::int32_t* top, std::int32_t* right, std::int32_t* bottom,
+                           std::int32_t slot) noexcept override {
+    ++calls;
+    return inner_.GetSignatureRect(document, left, top, right, bottom, slot);
+  }
+  HRESULT SelectPage(std::int32_t page) noexcept override {
+    ++calls;
+    return inner_.SelectPage(page);
+  }
+  HRESULT GetIntegrityStatus(std::span<const std::uint8_t> document,
+                             std::int32_t* status) noexcept override {
+    ++calls;
+    return inner_.GetIntegrityStatus(document, status);
+  }
+
+ private:
+  components::IGrennix& inner_;
+};
+
+// "Show the signature data" over every signature of a document of ten signatures a page: the
+// component's calls per signature are the same for one page and for a thousand, and every
+// signature comes back with its own block.
+TEST(TiffSignatures, ARunCallsTheComponentInProportionToItsSignatures) {
+  auto grennix = Grennix();
+  ASSERT_TRUE(grennix);
+  const int blobs = static_cast<int>(HostileNumber("tiff.blobs"));
+  ASSERT_GT(blobs, 0);
+  std::map<long long, double> callsPerSignature;
+  for (const char* name : {"tiff-10", "tiff-10000"}) {
+    SCOPED_TRACE(name);
+    const long long signatures = HostileNumber(std::string(name) + ".signatures");
+    const Bytes file = testsupport::ReadFile(HostileFile(std::string(name) + ".tif"));
+    std::vector<Bytes> expected;
+    for (int b = 0; b < blobs; ++b) {
+      expected.push_back(
+          testsupport::ReadFile(HostileFile("tiff-blob-" + std::to_string(b) + ".sdb")));
+    }
+    CountingGrennix counting(*grennix);
+    dokmora::TiffWalk walk;
+    grennix::TiffContainer container;
+    ASSERT_EQ(grennix::ParseTiffContainer(file, container), grennix::TiffParse::kOk);
+    const int pages = static_cast<int>(container.pages.size());
+    const dokmora::TiffSignatureSource source{&counting, file, pages, &walk};
+    bool anyEncrypted = true, anyHex = true;
+    ASSERT_EQ(dokmora::CollectTiffSignatures(source, anyEncrypted, anyHex), signatures);
+    for (int i = 1; i <= signatures; ++i) {
+      int page = 0;
+      Rect32 rect;
+      bool highlight = false;
+      ASSERT_EQ(dokmora::GetTiffSignature(source, i, page, &rect, highlight), 1) << i;
+      ASSERT_EQ(page, (i - 1) / 10 + 1) << i;
+      dokmora::TiffSignatureInfo info;
+      ASSERT_EQ(dokmora::GetTiffSignatureInfo(source, i, info), 1) << i;
+      ASSERT_EQ(info.block, expected[static_cast<std::size_t>((i - 1) % blobs)]) << i;
+    }
+    callsPerSignature[signatures] = static_cast<double>(counting.calls) / signatures;
+  }
+  ASSERT_EQ(callsPerSignature.size(), 2u);
+  EXPECT_LT(callsPerSignature.rbegin()->second, 1.5 * callsPerSignature.begin()->second);
 }
 
 }  // namespace

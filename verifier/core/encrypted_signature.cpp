@@ -44,7 +44,8 @@ DecryptOutcome DecryptSignatureBlock(std::uint32_t version, std::span<const std:
   std::vector<std::uint8_t> plaintext;
   if (key.certificate) {
     if (padEncrypted) return DecryptOutcome::kPadNeedsKeyFile;
-    const HRESULT hr = DecryptBioDataWithStoreCertificate(*key.certificate, encrypted, plaintext);
+    const HRESULT hr =
+        DecryptBioDataWithStoreCertificate(*key.certificate, encrypted, plaintext, key.readings);
     return Finish(hr, plaintext, signData);
   }
   if (key.keyFile.size() < 4) return DecryptOutcome::kNoKey;
@@ -60,7 +61,8 @@ DecryptOutcome DecryptSignatureBlock(std::uint32_t version, std::span<const std:
     hr = RSADecryptSD2RawBlockInternal(record, static_cast<int>(version), keyBytes, encrypted,
                                        key.password, plaintext, hash1, hash2);
   } else {
-    hr = DecryptBioDataWithKeyFile(record, keyBytes, encrypted, plaintext, key.password);
+    hr = DecryptBioDataWithKeyFile(record, keyBytes, encrypted, plaintext, key.password,
+                                   key.readings);
   }
   crypto::Wipe(keyBytes);
   return Finish(hr, plaintext, signData);

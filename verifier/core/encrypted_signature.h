@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/crypto/block_readings.h"
 #include "platform/crypto/cert_store.h"
 
 namespace dokmora {
@@ -24,6 +25,9 @@ struct SignatureKey {
   const crypto::StoreCertificate* certificate = nullptr;
   std::u16string_view keyFile;
   std::u16string_view password;
+  // The RSA blocks already read for the document (null: none kept), so that blocks its
+  // signatures share are deciphered once.
+  crypto::BlockReadings* readings = nullptr;
 };
 
 enum class DecryptOutcome {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 
 #include "platform/components/grennix/grennix.h"
 #include "verifier/core/sign_data_block.h"
@@ -45,10 +46,22 @@ std::int32_t SlotBase(const TiffSignatureSource& source) {
              : 1;
 }
 
+// The slots of a page that get ordinals: the first `count` from `base`, up to slot 9.
+int NumberedSlots(std::int32_t base, int count) {
+  return std::max(0, std::min(count, static_cast<int>(kLastSlot - base + 1)));
+}
+
 // Finds the slot of ordinal i: walks the pages numbering their slots, and calls `found(page,
 // slot)` when i is reached. The walk's result (-5 or 0).
 int FindOrdinal(const TiffSignatureSource& source, int i,
                 const std::function<void(int, std::int32_t)>& found) {
+  if (source.walk && i > 0) {
+    int page = 0;
+    std::int32_t slot = -1;
+    const int walk = source.walk->Find(source, i, page, slot);
+    if (slot >= 0) found(page, slot);
+    return walk;
+  }
   int ordinal = 0;
   return WalkPages(source, [&](int page, int count) {
     const std::int32_t base = SlotBase(source);
@@ -70,6 +83,49 @@ bool BlockIsEncrypted(const std::vector<std::uint8_t>& block, std::int32_t kind)
 }
 
 }  // namespace
+
+bool TiffWalk::Serves(const TiffSignatureSource& source) const {
+  return grennix_ == source.grennix && data_ == source.document.data() &&
+         size_ == source.document.size() && pageCount_ == source.pageCount;
+}
+
+int TiffWalk::Find(const TiffSignatureSource& source, int i, int& page, std::int32_t& slot) {
+  slot = -1;
+  if (!Serves(source)) {
+    grennix_ = source.grennix;
+    data_ = source.document.data();
+    size_ = source.document.size();
+    pageCount_ = source.pageCount;
+    pages_.clear();
+    nextPage_ = 1;
+    numbered_ = 0;
+    failure_ = 0;
+  }
+  // Walk on from where the last call stopped, page by page as WalkPages does.
+  while (numbered_ < i && failure_ == 0 && nextPage_ <= pageCount_) {
+    const int p = nextPage_++;
+    if (FAILED(grennix_->SelectPage(p))) {
+      failure_ = -5;
+      break;
+    }
+    std::int32_t count = 0;
+    if (FAILED(grennix_->GetSignatureCount(source.document, &count)) || count <= 0) continue;
+    const std::int32_t base = SlotBase(source);
+    const int ordinals = NumberedSlots(base, count);
+    if (ordinals == 0) continue;
+    pages_.push_back({p, base, numbered_ + 1, ordinals});
+    numbered_ += ordinals;
+  }
+  if (i < 1 || i > numbered_) return failure_;
+  const auto holder = std::prev(std::upper_bound(
+      pages_.begin(), pages_.end(), i,
+      [](int ordinal, const Page& entry) { return ordinal < entry.firstOrdinal; }));
+  // The component answers for its current page: the page of ordinal i becomes it again.
+  if (FAILED(grennix_->SelectPage(holder->page))) return -5;
+  page = holder->page;
+  slot = holder->base + (i - holder->firstOrdinal);
+  return 0;
+}
 
 int DecodeTiffBlock(const std::vector<std::uint8_t>& block, std::int32_t kind,
                     std::vector<std::uint8_t>& out) {

@@ -27,10 +27,49 @@ inline constexpr std::int32_t kTiffHexTextKind = 94913;
 // Kinds from this value on mark a signature whose place is highlighted.
 inline constexpr std::int32_t kTiffHighlightKind = 97;
 
+class TiffWalk;
+
 struct TiffSignatureSource {
   components::IGrennix* grennix = nullptr;
   std::span<const std::uint8_t> document;  // the TIFF file
   int pageCount = 0;                       // the pages the document view shows
+  // When given, the readers of signature i go on from the pages an earlier call walked, so a
+  // run over all signatures walks every page once; without it, each call walks from page 1.
+  TiffWalk* walk = nullptr;
+};
+
+// The pages one run over a document's signatures has walked so far: their signature counts,
+// where their slots start and which ordinals they hold. A run keeps one for its length; it
+// serves one source (the same component, document bytes and page count) and starts afresh when
+// handed another.
+class TiffWalk {
+ public:
+  TiffWalk() = default;
+  TiffWalk(const TiffWalk&) = delete;
+  TiffWalk& operator=(const TiffWalk&) = delete;
+
+  // The page and slot of ordinal i (from 1), walking on as far as needed, and the page made the
+  // component's current page again: the result of the walk as FindOrdinal gives it (0, or -5
+  // for a page that cannot be selected); `slot` is -1 when i is not reached.
+  int Find(const TiffSignatureSource& source, int i, int& page, std::int32_t& slot);
+
+ private:
+  struct Page {
+    int page = 0;
+    std::int32_t base = 0;  // the first slot
+    int firstOrdinal = 0;
+    int ordinals = 0;  // the slots numbered on it
+  };
+  bool Serves(const TiffSignatureSource& source) const;
+
+  components::IGrennix* grennix_ = nullptr;
+  const std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+  int pageCount_ = 0;
+  std::vector<Page> pages_;
+  int nextPage_ = 1;
+  int numbered_ = 0;
+  int failure_ = 0;  // -5 once a page could not be selected: the walk ended there
 };
 
 // The number of signatures of all pages: -1 empty document, -2 no component, -4 a signature

@@ -47,7 +47,21 @@ constexpr std::uint8_t kMagic[4] = {'G', 'R', 'X', 'S'};
 
 }  // namespace
 
-std::optional<std::vector<SignatureRecord>> ParseSignatureRecords(
+SignatureRecord SignatureRecordView::Copy() const {
+  SignatureRecord r;
+  r.slot = slot;
+  r.kind = kind;
+  r.left = left;
+  r.top = top;
+  r.right = right;
+  r.bottom = bottom;
+  r.userAndMachine.assign(userAndMachine.begin(), userAndMachine.end());
+  r.identification.assign(identification.begin(), identification.end());
+  r.signData.assign(signData.begin(), signData.end());
+  return r;
+}
+
+std::optional<std::vector<SignatureRecordView>> ParseSignatureRecordViews(
     std::span<const std::uint8_t> value) {
   Cursor in(value);
   const auto magic = in.Bytes(4);
@@ -55,39 +69,57 @@ std::optional<std::vector<SignatureRecord>> ParseSignatureRecords(
   const std::uint32_t version = in.Unsigned(2);
   const std::uint32_t count = in.Unsigned(2);
   if (!in.ok() || version != 1 || count > kMaxRecordsPerPage) return std::nullopt;
-  std::vector<SignatureRecord> records;
+  std::vector<SignatureRecordView> records;
+  records.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) {
-    SignatureRecord r;
+    SignatureRecordView r;
     r.slot = static_cast<std::uint16_t>(in.Unsigned(2));
     r.kind = in.Signed32();
     r.left = in.Signed32();
     r.top = in.Signed32();
     r.right = in.Signed32();
     r.bottom = in.Signed32();
-    const auto user = in.Bytes(in.Unsigned(2));
-    const auto identification = in.Bytes(in.Unsigned(2));
-    const auto data = in.Bytes(in.Unsigned(4));
+    r.userAndMachine = in.Bytes(in.Unsigned(2));
+    r.identification = in.Bytes(in.Unsigned(2));
+    r.signData = in.Bytes(in.Unsigned(4));
     if (!in.ok() || r.slot >= kMaxRecordsPerPage) return std::nullopt;
     for (const auto& other : records) {
       if (other.slot == r.slot) return std::nullopt;
     }
-    r.userAndMachine.assign(user.begin(), user.end());
-    r.identification.assign(identification.begin(), identification.end());
-    r.signData.assign(data.begin(), data.end());
-    records.push_back(std::move(r));
+    records.push_back(r);
   }
   if (!in.atEnd()) return std::nullopt;
   return records;
+}
+
+std::optional<std::vector<SignatureRecord>> ParseSignatureRecords(
+    std::span<const std::uint8_t> value) {
+  const auto views = ParseSignatureRecordViews(value);
+  if (!views) return std::nullopt;
+  std::vector<SignatureRecord> records;
+  records.reserve(views->size());
+  for (const auto& view : *views) records.push_back(view.Copy());
+  return records;
+}
+
+std::optional<std::vector<SignatureRecordView>> DirectorySignatureRecords(
+    std::span<const std::uint8_t> file, const TiffDirectory& directory) {
+  const TiffEntry* entry = directory.Find(kTagSignatureRecords);
+  if (!entry) return std::vector<SignatureRecordView>{};
+  if (entry->type != 7 && entry->type != 1) return std::nullopt;
+  return ParseSignatureRecordViews(EntryValue(file, *entry));
 }
 
 std::optional<std::vector<SignatureRecord>> PageSignatureRecords(std::span<const std::uint8_t> file,
                                                                  const TiffContainer& container,
                                                                  std::size_t page) {
   if (page < 1 || page > container.pages.size()) return std::nullopt;
-  const TiffEntry* entry = container.pages[page - 1].Find(kTagSignatureRecords);
-  if (!entry) return std::vector<SignatureRecord>{};
-  if (entry->type != 7 && entry->type != 1) return std::nullopt;
-  return ParseSignatureRecords(EntryValue(file, *entry));
+  const auto views = DirectorySignatureRecords(file, container.pages[page - 1]);
+  if (!views) return std::nullopt;
+  std::vector<SignatureRecord> records;
+  records.reserve(views->size());
+  for (const auto& view : *views) records.push_back(view.Copy());
+  return records;
 }
 
 std::span<const std::uint8_t> EmbeddedPdf(std::span<const std::uint8_t> file,

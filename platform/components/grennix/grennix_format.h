@@ -35,9 +35,26 @@ struct SignatureRecord {
   std::vector<std::uint8_t> signData;
 };
 
+// One record read in place: its texts and sign data are views into the tag value.
+struct SignatureRecordView {
+  std::uint16_t slot = 0;
+  std::int32_t kind = 0;
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+  std::span<const std::uint8_t> userAndMachine, identification, signData;
+
+  SignatureRecord Copy() const;
+};
+
 // The records of a signature-record tag value; nothing when the value is malformed.
 std::optional<std::vector<SignatureRecord>> ParseSignatureRecords(
     std::span<const std::uint8_t> value);
+// The same, read in place: nothing is copied.
+std::optional<std::vector<SignatureRecordView>> ParseSignatureRecordViews(
+    std::span<const std::uint8_t> value);
+// The records of a page's directory, read in place: an empty list without the tag; nothing when
+// the tag is malformed.
+std::optional<std::vector<SignatureRecordView>> DirectorySignatureRecords(
+    std::span<const std::uint8_t> file, const TiffDirectory& directory);
 
 // The records of page `page` (from 1): an empty list for a page without the tag; nothing when
 // the page does not exist or its tag is malformed.

@@ -43,9 +43,26 @@ enum class TiffParse {
   kOk,
   kNotTiff,    // no TIFF header
   kMalformed,  // a directory or value lies outside the file, the chain loops, or too many pages
+  kNoPage,     // the chain ends before the page asked for (FindPageDirectory)
 };
 
 TiffParse ParseTiffContainer(std::span<const std::uint8_t> file, TiffContainer& out);
+
+// The directory of one page (from 1) without the rest: the chain is followed from the header to
+// that page, each directory on the way inside the file and none of them twice, and the page's
+// own directory is read with every check of ParseTiffContainer. The directories after it are
+// not looked at, so a page reads in time that grows with its number only, whatever the file
+// holds beyond it. kNoPage for a page the chain does not reach (or beyond kMaxTiffPages).
+// With `chain`, the offsets of the directories of pages 1 to `page` are written to it.
+TiffParse FindPageDirectory(std::span<const std::uint8_t> file, std::size_t page,
+                            bool& littleEndian, TiffDirectory& out,
+                            std::vector<std::size_t>* chain = nullptr);
+
+// The directory that follows `previous` (read from the same file) in the chain, read with every
+// check of ParseTiffContainer: kNoPage at the end of the chain. Whether it is one of the
+// directories before (a loop) is the caller's to know.
+TiffParse NextPageDirectory(std::span<const std::uint8_t> file, bool littleEndian,
+                            const TiffDirectory& previous, TiffDirectory& out);
 
 // The value bytes of `entry` inside `file` (already checked by the parser).
 std::span<const std::uint8_t> EntryValue(std::span<const std::uint8_t> file,

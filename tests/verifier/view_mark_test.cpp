@@ -1,0 +1,158 @@
+// Where the document view marks a signature: the rectangles that a component signature, a TIFF
+// signature and a content-signing field give (read from documents of
+// tests/fixtures/make_hostile_sources.py as the verifier reads them: far off the page, covering
+// far more than it, corners swapped, and ordinary ones) turned into pixels of a laid-out page at
+// every scale the view uses. Built in the sanitizer build, where no edge may overflow.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/components/grennix/grennix.h"
+#include "platform/components/known_components.h"
+#include "platform/components/registry.h"
+#include "platform/controls/core/page_mark.h"
+#include "platform/pdflib/component_signatures.h"
+#include "platform/pdflib/dpl.h"
+#include "tests/support/test_support.h"
+#include "tests/verifier/source_fixtures.h"
+#include "verify/content_signature.h"
+
+namespace {
+
+using namespace verifiertest;
+
+// A rectangle as the verifier hands it to the view, with its page's size in document units.
+struct Mark {
+  std::string name;
+  Rect32 rect;
+  bool onPage = false;
+  double pageWidth = 0, pageHeight = 0;
+};
+
+void ReadKind(const std::string& prefix, std::vector<Mark>& marks, std::size_t first) {
+  std::istringstream page(HostileValue(prefix + ".page"));
+  double width = 0, height = 0;
+  page >> width >> height;
+  for (std::size_t i = first; i < marks.size(); ++i) {
+    std::istringstream fact(HostileValue(prefix + "." + std::to_string(i - first)));
+    std::string where;
+    fact >> marks[i].name >> where;
+    marks[i].name = prefix + " " + marks[i].name;
+    marks[i].onPage = where == "on";
+    marks[i].pageWidth = width;
+    marks[i].pageHeight = height;
+  }
+}
+
+std::vector<Mark> ReadMarks() {
+  std::vector<Mark> marks;
+  // Component signatures: their place as the PDF signing component gives it.
+  auto signatures =
+      pdflib::ComponentSignatures::OpenFile(HostileFile("extreme-rects.pdf").string());
+  EXPECT_TRUE(signatures);
+  const int components = signatures ? signatures->Count() : 0;
+  EXPECT_EQ(components, HostileNumber("extreme-pdf.count"));
+  for (int i = 0; i < components; ++i) {
+    pdflib::ComponentSignaturePlace place;
+    EXPECT_EQ(signatures->Place(i, place), pdflib::ComponentFetch::kOk);
+    EXPECT_EQ(place.page, 1);
+    marks.push_back({{}, {place.left, place.top, place.right, place.bottom}});
+  }
+  ReadKind("extreme-pdf", marks, 0);
+
+  // TIFF signatures: each record's rectangle as the TIFF signing component gives it.
+  components::ComPtr<components::IGrennix> grennix;
+  EXPECT_EQ(components::CreateInstance(components::kClsidGrennix, grennix), S_OK);
+  const auto tiff = testsupport::ReadFile(HostileFile("extreme-rects.tif"));
+  const std::size_t tiffFirst = marks.size();
+  if (grennix && grennix->SelectPage(1) == S_OK) {
+    for (std::int32_t slot = 0; slot < HostileNumber("extreme-tiff.count"); ++slot) {
+      Rect32 r;
+      EXPECT_EQ(grennix->GetSignatureRect(tiff, &r.left, &r.top, &r.right, &r.bottom, slot), S_OK);
+      marks.push_back({{}, r});
+    }
+  }
+  ReadKind("extreme-tiff", marks, tiffFirst);
+
+  // Content-signing fields: the Rect of each field's record.
+  const int library = DPLCreateLibrary();
+  const std::u16string path = HostileFile("extreme-content-signing.pdf").u16string();
+  EXPECT_EQ(DPLLoadFromFile(library, path.c_str(), u""), 1);
+  const std::size_t csFirst = marks.size();
+  for (int i = 1; i <= DPLFormFieldCount(library); ++i) {
+    const char16_t* text = DPLGetFormFieldCSData(library, i);
+    const std::u16string data = text ? text : u"";
+    ContentSignature cs;
+    EXPECT_GE(ParseContentSignature(data, cs), 0) << i;
+    marks.push_back({{}, cs.rect});
+  }
+  DPLReleaseLibrary(library);
+  EXPECT_EQ(static_cast<long long>(marks.size() - csFirst), HostileNumber("extreme-cs.count"));
+  ReadKind("extreme-cs", marks, csFirst);
+  return marks;
+}
+
+TEST(ViewMark, RectanglesOfHostileDocumentsLandOnTheirPageOrNowhere) {
+  const std::vector<Mark> marks = ReadMarks();
+  ASSERT_FALSE(marks.empty());
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  for (const Mark& m : marks) {
+    for (const double scale : {0.02, 0.5, 1.0, 96.0 / 72.0, 20.0}) {
+      const auto width = static_cast<std::int32_t>(std::lround(m.pageWidth * scale));
+      const auto height = static_cast<std::int32_t>(std::lround(m.pageHeight * scale));
+      // The first page of the view, and a page far down a long document.
+      for (const std::int32_t top : {10, kMax - height - 10}) {
+        SCOPED_TRACE(testing::Message() << m.name << " at scale " << scale << ", page top " << top);
+        const Rect32 page{10, top, 10 + width, top + height};
+        const Rect32& r = m.rect;
+        const auto mark = controls::MarkOnPage(r.left, r.top, r.right, r.bottom, scale, page);
+        ASSERT_EQ(mark.has_value(), m.onPage);
+        if (!mark) continue;
+        EXPECT_FALSE(mark->IsEmpty());
+        EXPECT_GE(mark->left, page.left);
+        EXPECT_GE(mark->top, page.top);
+        EXPECT_LE(mark->right, page.right);
+        EXPECT_LE(mark->bottom, page.bottom);
+        // Corners in either order mark the same pixels.
+        EXPECT_EQ(mark, controls::MarkOnPage(r.right, r.bottom, r.left, r.top, scale, page));
+        // The scaled rectangle in page pixels, in floating point.
+        const double x0 = std::min<double>(r.left, r.right) * scale;
+        const double x1 = std::max<double>(r.left, r.right) * scale;
+        const double y0 = std::min<double>(r.top, r.bottom) * scale;
+        const double y1 = std::max<double>(r.top, r.bottom) * scale;
+        if (x0 <= 0 && y0 <= 0 && x1 >= width && y1 >= height) {
+          EXPECT_EQ(*mark, page) << "it covers the page";
+        }
+        if (x0 >= 0 && y0 >= 0 && x1 <= width && y1 <= height) {
+          // Inside the page: from the pixel the near edge falls in to the one the far edge ends.
+          EXPECT_LE(mark->left - page.left, x0);
+          EXPECT_GT(mark->left - page.left + 1, x0);
+          EXPECT_GE(mark->right - page.left, x1);
+          EXPECT_LT(mark->right - page.left - 1, x1);
+          EXPECT_LE(mark->top - page.top, y0);
+          EXPECT_GE(mark->bottom - page.top, y1);
+        }
+      }
+    }
+  }
+}
+
+TEST(ViewMark, NothingForAnEmptyPageOrAScaleThatIsNoNumber) {
+  const Rect32 page{10, 10, 110, 210};
+  EXPECT_TRUE(controls::MarkOnPage(0, 0, 50, 50, 1.0, page));
+  EXPECT_FALSE(controls::MarkOnPage(0, 0, 50, 50, 1.0, Rect32{10, 10, 10, 210}));
+  for (const double scale : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+    EXPECT_FALSE(controls::MarkOnPage(0, 0, 50, 50, scale, page)) << scale;
+  }
+  EXPECT_FALSE(controls::MarkOnPage(std::nan(""), 0, 50, 50, 1.0, page));
+  // A mark of no width marks nothing.
+  EXPECT_FALSE(controls::MarkOnPage(20, 0, 20, 50, 1.0, page));
+}
+
+}  // namespace
