@@ -1,21 +1,25 @@
 // What the field checker says of the verifier's documents: the maker's seals, honest and forged
 // without the key, never read VALID; a forged whole-file seal reads changed after sealing; a
 // seal beside a signature gets its own line after the signature's; an expired signer is judged
-// at a time stamp's time, never at its own.
+// at a time stamp's time, never at its own; a signature field whose value the document lost is
+// damaged, never passed over as unsigned.
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <utility>
 
+#include "platform/winapi/string_table.h"
 #include "support/test_paths.h"
 #include "tests/support/test_support.h"
 #include "tests/verifier/dokmora_fixtures.h"
+#include "verify/dokmora_strings.h"
 
 namespace {
 
 using verifiertest::Document;
 using verifiertest::DocumentDir;
+using verifiertest::IntegrityDir;
 
 using Line = testsupport::FieldcheckRow;
 
@@ -130,6 +134,63 @@ TEST(FieldCheck, WhatItSaysOfSealsAndOfSignersJudgedAtATime) {
       }
     }
   }
+}
+
+// The bundled sample cut short: where the cut lost the signature dictionary, the field is
+// damaged and the exit status says so; where the dictionary survived, it is judged; at the end
+// of the first revision the document is whole and unsigned. Never VALID, never silent about a
+// field that was signed.
+TEST(FieldCheck, ASignatureFieldCutShortIsDamagedNotUnsigned) {
+  InstallStringTable({kDokmoraStrings, kDokmoraStringsSize});
+  const std::string damagedNote = LoadString(2380);
+  const std::string beyondTheEnd = LoadString(2324);
+  testsupport::ScratchDir dir("fieldcheck-cut");
+  for (const verifiertest::CutSample& cut : verifiertest::CutSamples(dir.path())) {
+    SCOPED_TRACE(cut.name);
+    const testsupport::FieldcheckRun run = testsupport::RunFieldcheck(
+        cut.file, DocumentDir() / "trust", testsupport::FieldcheckErrors::kDropped);
+    if (cut.cut == verifiertest::Cut::kFirstRevision) {
+      EXPECT_EQ(run.exit, 0);
+      EXPECT_TRUE(run.rows.empty()) << run.output;
+      continue;
+    }
+    ASSERT_EQ(run.rows.size(), 1u) << run.output;
+    const Line& line = run.rows[0];
+    EXPECT_EQ(line.title, "Signature1");
+    EXPECT_EQ(line.trust, "untrusted");
+    const bool damaged = line.verdict == "DAMAGED";
+    EXPECT_EQ(run.exit, damaged ? 5 : 0);
+    if (damaged) {
+      EXPECT_EQ(line.status, "4");
+      EXPECT_EQ(line.note, damagedNote);
+    }
+    switch (cut.cut) {
+      case verifiertest::Cut::kInsideSignature:
+        EXPECT_TRUE(damaged) << line.line;
+        break;
+      case verifiertest::Cut::kAfterSignature:
+        // The dictionary stands whole, but the file ends right after it: read or not, it is
+        // never taken for valid.
+        EXPECT_TRUE(damaged || line.verdict == "INVALID") << line.line;
+        break;
+      default:
+        EXPECT_EQ(line.verdict, "INVALID");
+        EXPECT_EQ(line.status, "2");
+        EXPECT_EQ(line.note, beyondTheEnd);
+    }
+  }
+}
+
+TEST(FieldCheck, ADamagedFieldWithoutANameIsListedWithAnEmptyTitle) {
+  InstallStringTable({kDokmoraStrings, kDokmoraStringsSize});
+  const testsupport::FieldcheckRun run =
+      testsupport::RunFieldcheck(IntegrityDir() / "damaged-unnamed.pdf", DocumentDir() / "trust",
+                                 testsupport::FieldcheckErrors::kDropped);
+  EXPECT_EQ(run.exit, 5);
+  ASSERT_EQ(run.rows.size(), 1u) << run.output;
+  EXPECT_EQ(run.rows[0].title, "");
+  EXPECT_EQ(run.rows[0].verdict, "DAMAGED");
+  EXPECT_EQ(run.rows[0].note, LoadString(2380));
 }
 
 }  // namespace
