@@ -5,14 +5,12 @@
 // files and a certificate-store folder by make_key_files.py, pages turned every way by
 // make_field_pdfs.py, documents whose fields carry encrypted biometric data by
 // make_bio_documents.py, documents changed after signing by make_changed_pdfs.py, and documents
-// with the PDF and TIFF signing components' signatures by make_component_documents.py, the
-// export's own cases by make_export_documents.py, and signature fields beside content-signing
-// fields by make_integrity_documents.py. They are made again when a generator or the secrets
-// file changes.
+// with the PDF and TIFF signing components' signatures by make_component_documents.py, and the
+// export's own cases by make_export_documents.py. They are made again when a generator or the
+// secrets file changes.
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 namespace verifiertest {
 
@@ -30,26 +28,6 @@ const std::filesystem::path& ChangedDir();
 const std::filesystem::path& SourceDir();
 // make_export_documents.py's output: NAME.pdf, and NAME.N.sdb the N-th decrypted field holds.
 const std::filesystem::path& ExportDocumentDir();
-
-// make_integrity_documents.py's output: signature fields beside content-signing fields
-// (NAME.pdf, NAME.ondrevik_CS_1.txt), a damaged field without a name, padmakers/ and trust/.
-const std::filesystem::path& IntegrityDir();
-
-// Copies of the bundled signed sample cut short, written into `folder`; each cut point is read
-// from the sample's own structure (its signature dictionary, the cross-reference section after
-// it, the end of its first revision).
-enum class Cut {
-  kInsideSignature,   // inside the signature dictionary's object: its value is lost
-  kAfterSignature,    // after the dictionary's object, before the cross-reference section
-  kInCrossReference,  // the dictionary whole, its ranges reaching beyond the end of the file
-  kFirstRevision,     // at the end of the first revision: an unsigned document, whole
-};
-struct CutSample {
-  std::string name;
-  std::filesystem::path file;
-  Cut cut;
-};
-std::vector<CutSample> CutSamples(const std::filesystem::path& folder);
 
 inline std::filesystem::path Document(const std::string& name) {
   return DocumentDir() / name;

@@ -12,6 +12,7 @@
 #include "support/test_paths.h"
 #include "tests/support/test_support.h"
 #include "tests/verifier/dokmora_fixtures.h"
+#include "tests/verifier/integrity_fixtures.h"
 #include "verify/dokmora_strings.h"
 
 namespace {

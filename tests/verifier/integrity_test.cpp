@@ -15,6 +15,7 @@
 #include "platform/controls/document_view.h"
 #include "platform/winapi/string_table.h"
 #include "tests/verifier/dokmora_fixtures.h"
+#include "tests/verifier/integrity_fixtures.h"
 #include "tests/verifier/gui_harness.h"
 #include "tests/verifier/workflow_log.h"
 #include "verifier/integrity/field_verification.h"
