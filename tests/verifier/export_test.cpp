@@ -15,8 +15,8 @@
 #include "support/test_paths.h"
 #include "tests/support/test_support.h"
 #include "tests/verifier/dokmora_fixtures.h"
-#include "tests/verifier/integrity_fixtures.h"
 #include "tests/verifier/gui_harness.h"
+#include "tests/verifier/integrity_fixtures.h"
 #include "tests/verifier/workflow_log.h"
 #include "verifier/ui_text.h"
 
