@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "analyzer/app_icon.h"
 #include "platform/controls/signature_view.h"
 #include "platform/controls/ui_text.h"
 #include "platform/winapi/string_table.h"
@@ -46,6 +47,7 @@ CDynamicDlg::CDynamicDlg(QWidget* parent) : QDialog(parent) {
 CDynamicDlg::~CDynamicDlg() = default;
 
 void CDynamicDlg::OnInitDialog() {
+  setWindowIcon(orbitrace::OrbitraceIcon());
   if (const QWidget* owner = parentWidget()) {
     const QRect frame = owner->frameGeometry().adjusted(-kGrowBeyondParent, -kGrowBeyondParent,
                                                         kGrowBeyondParent, kGrowBeyondParent);

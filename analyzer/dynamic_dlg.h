@@ -32,7 +32,8 @@ class CDynamicDlg : public QDialog {
   explicit CDynamicDlg(QWidget* parent);
   ~CDynamicDlg() override;
 
-  // Creates the window: places it over its parent, grown by 5 pixels on every side.
+  // Creates the window: the application's icon as its icon, placed over its parent and grown
+  // by 5 pixels on every side.
   void OnInitDialog();
   // Replaces side 1's or side 2's blob by a copy of `blob`.
   void SetSideBlob(int side, std::vector<std::uint8_t> blob);

@@ -7,6 +7,7 @@
 
 #include "analyzer/orbitrace_app.h"
 #include "platform/controls/qt_prompts.h"
+#include "platform/controls/qt_translations.h"
 #include "platform/winapi/string_table.h"
 
 extern const char kOrbitraceStrings[];
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);  // takes Qt's own options out of argv
   InstallStringTable(std::string_view(kOrbitraceStrings, kOrbitraceStringsSize));
   SetLanguage(LanguageFromLocale());
+  InstallQtTranslations(CurrentLanguage());
 
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);

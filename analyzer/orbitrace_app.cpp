@@ -19,8 +19,11 @@ std::string COrbitraceApp::FilterCommandLineFile(const std::string& name) {
 
 bool COrbitraceApp::InitInstance(const QStringList& arguments, IPrompts& prompts,
                                  const std::function<int(COrbitraceDlg&)>& run) {
-  commandLineFile_ = FilterCommandLineFile(FileArgument(arguments));
+  const std::string argument = FileArgument(arguments);
+  commandLineFile_ = FilterCommandLineFile(argument);
   COrbitraceDlg dialog(nullptr, &commandLineFile_, prompts);
+  if (!argument.empty() && commandLineFile_ != argument)
+    dialog.SetRejectedCommandLineFile(argument);
   if (run) {
     run(dialog);
   } else {

@@ -20,6 +20,7 @@
 #include <charconv>
 
 #include "analyzer/analyze/analyze_command.h"
+#include "analyzer/app_icon.h"
 #include "analyzer/background_button.h"
 #include "analyzer/dialog_texts.h"
 #include "analyzer/dynamic_dlg.h"
@@ -228,6 +229,7 @@ void COrbitraceDlg::CreateControls() {
 
 bool COrbitraceDlg::OnInitDialog() {
   setAcceptDrops(true);
+  setWindowIcon(orbitrace::OrbitraceIcon());
   if (!view1_ || !view2_) return false;
 
   HRESULT hr = components::CreateInstance(components::kClsidGrennix, tiff_);
@@ -250,8 +252,14 @@ bool COrbitraceDlg::OnInitDialog() {
     view->SetReferenceSize(placeholder->width(), placeholder->height());
   }
 
-  ImportSignData(1);
-  ImportSignData(2);
+  if (!rejectedCommandLineFile_.empty()) {
+    ShowProductMessage(prompts_,
+                       orbitrace::ImportProblemText(orbitrace::ImportProblem::kNotSdbName,
+                                                    rejectedCommandLineFile_),
+                       MB_ICONWARNING);
+    rejectedCommandLineFile_.clear();
+  }
+  ImportIntoBothSides();
   if (commandLineFile_) commandLineFile_->clear();
   return true;
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "analyzer/core/document_operations.h"
+#include "analyzer/sign_data_file.h"
 #include "analyzer/worker/compare_thread.h"
 #include "analyzer/worker/compare_worker.h"
 #include "glview/core/colorref.h"
@@ -130,9 +131,22 @@ class COrbitraceDlg : public QDialog, public IRawDataOwner, public IGLViewOwner 
   // The points the side's view shows (empty when none).
   std::span<const Point3f> SidePoints(int side) const;
 
+  // What an import did: the file it took (empty when none was named or chosen), and why it
+  // loaded no signature (kNone when it did, or when nothing was to be imported).
+  struct ImportResult {
+    std::string path;
+    orbitrace::ImportProblem problem = orbitrace::ImportProblem::kNone;
+    bool said = false;  // the problem was shown
+  };
   // Imports the file named by the hand-over string (or, when it is empty, chosen in the file
-  // dialog) into `side`.
-  void ImportSignData(int side);
+  // dialog) into `side`. A file that is read but gives no signature still replaces the side:
+  // its name over an empty view, its blob in the slot. A file that is not read changes nothing.
+  // With `sayProblem`, a file that loads no signature says why in a message box, except a file
+  // chosen in the file dialog that cannot be opened or is empty.
+  ImportResult ImportSignData(int side, bool sayProblem = true);
+  // The command line named a file whose name does not end in "SDB": start-up says so (the
+  // hand-over string holds the placeholder instead).
+  void SetRejectedCommandLineFile(std::string name) { rejectedCommandLineFile_ = std::move(name); }
   // Parses slot `index` of `side` and shows it in the side's view (both views are set again).
   // The status of the load: S_OK, 11 for a version-11 blob, or a failure.
   HRESULT LoadSideIntoGraph(int side, int index, double& aspect);
@@ -221,9 +235,12 @@ class COrbitraceDlg : public QDialog, public IRawDataOwner, public IGLViewOwner 
   void WithParsedCopies(const std::function<void(std::vector<std::uint8_t>& side1,
                                                  std::vector<std::uint8_t>& side2)>& use);
   void StopComparison();
+  // Imports the hand-over file into side 1 and then side 2, saying a problem once.
+  void ImportIntoBothSides();
 
   IPrompts& prompts_;
   std::string* commandLineFile_;
+  std::string rejectedCommandLineFile_;
   orbitrace::DocumentOperations documents_{prompts_};
 
   COLORREF background_ = 0;

@@ -83,14 +83,28 @@ void COrbitraceDlg::KeepParsedBlob(int side, int index, const SignDataSlot& befo
 
 // ---- Import ---------------------------------------------------------------------------------
 
-void COrbitraceDlg::ImportSignData(int side) {
+COrbitraceDlg::ImportResult COrbitraceDlg::ImportSignData(int side, bool sayProblem) {
+  using orbitrace::ImportProblem;
+  ImportResult result;
   Side* s = SideOf(side);
-  if (!s) return;
+  if (!s) return result;
   const std::string handOver = commandLineFile_ ? *commandLineFile_ : std::string();
-  if (handOver == orbitrace::kPlaceholderPath) return;
+  if (handOver == orbitrace::kPlaceholderPath) return result;
 
-  std::string path;
-  if (handOver.empty()) {
+  // A file chosen in the file dialog that cannot be opened or is empty changes nothing and says
+  // nothing: the user sees what was chosen. A file from the command line or a drop says every
+  // problem, since nothing else shows that it was taken at all.
+  const bool chosen = handOver.empty();
+  auto say = [&](std::span<const std::uint8_t> blob = {}) {
+    const bool quiet = chosen && (result.problem == ImportProblem::kCannotOpen ||
+                                  result.problem == ImportProblem::kEmpty);
+    if (!sayProblem || quiet) return;
+    ShowProductMessage(prompts_, orbitrace::ImportProblemText(result.problem, result.path, blob),
+                       MB_ICONWARNING);
+    result.said = true;
+  };
+
+  if (chosen) {
     FileDialogRequest request;
     request.filters = {{"signdata Dateien (*.sdb)", "*.sdb"}, {"Alle Dateien (*.*)", "*.*"}};
     request.defaultExtension = "sdb";
@@ -98,34 +112,56 @@ void COrbitraceDlg::ImportSignData(int side) {
     if (!s->fileName.empty()) {
       request.initialDirectory = std::filesystem::path(s->fileName).parent_path().string();
     }
-    std::optional<std::string> chosen = prompts_.ChooseOpenFile(request);
-    if (!chosen || chosen->empty()) return;
-    path = *chosen;
+    std::optional<std::string> answer = prompts_.ChooseOpenFile(request);
+    if (!answer || answer->empty()) return result;
+    result.path = *answer;
   } else {
-    if (!orbitrace::HasSdbSuffix(handOver)) return;
-    path = handOver;
+    result.path = handOver;
+    if (!orbitrace::HasSdbSuffix(handOver)) {
+      result.problem = ImportProblem::kNotSdbName;
+      say();
+      return result;
+    }
   }
 
   // A file that cannot be read changes nothing: the side keeps its signature and its name, so
-  // the graph dialog never titles the old signature with the new name.
-  std::optional<std::vector<std::uint8_t>> bytes = orbitrace::ReadSignDataFile(path);
-  if (!bytes) return;
-  s->fileName = std::move(path);
+  // no window ever shows the old signature under the new name.
+  std::optional<std::vector<std::uint8_t>> bytes =
+      orbitrace::ReadSignDataFile(result.path, &result.problem);
+  if (!bytes) {
+    say();
+    return result;
+  }
+  s->fileName = result.path;
 
   // The side's slot is about to be replaced: a running comparison stops first.
   StopComparison();
   ClearSide(side);
   View(side)->SetPoints(0, kTraceColour, nullptr, nullptr, nullptr);
-  SetSlot(side, 0, std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)));
+  const auto blob = std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
+  SetSlot(side, 0, blob);
 
   double aspect = 0.0;
   const HRESULT hr = LoadSideIntoGraph(side, 0, aspect);
   if (hr == CRawData::kStatusVersion11) {
     ShowStringMessage(prompts_, kVersion11Refused, MB_ICONWARNING);
-    return;  // the blob stays in its slot
+    return result;  // the blob stays in its slot
   }
+  // A file that gives no signature still fills the side: its name over an empty view, its blob
+  // in the slot (the comparison counts the side as filled and reports that it cannot compare).
   Description(side)->setText(QString::fromStdString(s->fileName));
   View(side)->SetAspect(aspect);
+  if (FAILED(hr)) {
+    result.problem = orbitrace::DiagnoseUnloadableBlob(*blob);
+    say(*blob);
+  }
+  return result;
+}
+
+void COrbitraceDlg::ImportIntoBothSides() {
+  // One file, one message: a problem side 1 has said, side 2 would only repeat.
+  const ImportResult first = ImportSignData(1);
+  ImportSignData(2, !first.said);
 }
 
 // ---- Loading a side into its view -----------------------------------------------------------
@@ -205,8 +241,7 @@ void COrbitraceDlg::OnDropFiles(const std::vector<std::string>& files, QPoint cl
     } else if (placeholder2_->geometry().contains(clientPos)) {
       ImportSignData(2);
     } else {
-      ImportSignData(1);
-      ImportSignData(2);
+      ImportIntoBothSides();
     }
   } else {
     *commandLineFile_ = files[0];

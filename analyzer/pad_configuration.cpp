@@ -1,5 +1,6 @@
 #include "analyzer/pad_configuration.h"
 
+#include <QFile>
 #include <QSettings>
 #include <algorithm>
 #include <array>
@@ -32,6 +33,34 @@ std::optional<std::uint32_t> DwordValue(const QSettings& settings, const QString
   return number;
 }
 
+// Whether the INI file `file` has a line "[group]". QSettings lists only groups that hold
+// values, but the tool's group is there, and the pad merely unknown, as soon as its header is.
+bool IniFileHasGroup(const QString& file, const QString& group) {
+  if (file.isEmpty()) return false;
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  const QByteArray header = "[" + group.toUtf8() + "]";
+  while (!in.atEnd()) {
+    if (in.readLine().trimmed() == header) return true;
+  }
+  return false;
+}
+
+// The group is configured when QSettings finds a value in it, or when one of the files it reads
+// (its own and, with fallbacks, the machine's) has the group's header.
+bool HasGroup(QSettings& settings, const QString& group) {
+  if (settings.childGroups().contains(group)) return true;
+  if (settings.format() != QSettings::IniFormat) return false;
+  if (IniFileHasGroup(settings.fileName(), group)) return true;
+  if (settings.scope() != QSettings::UserScope || !settings.fallbacksEnabled() ||
+      settings.applicationName().isEmpty()) {
+    return false;
+  }
+  const QSettings machine(QSettings::IniFormat, QSettings::SystemScope, settings.organizationName(),
+                          settings.applicationName());
+  return IniFileHasGroup(machine.fileName(), group);
+}
+
 }  // namespace
 
 int PadTypeCodeFromValue(std::uint32_t value) {
@@ -51,7 +80,7 @@ bool IsCapturePadCode(int code) {
 bool ReadPadConfiguration(QSettings& options, int& code, std::uint32_t& comPort) {
   code = -1;
   comPort = orbitrace::kDefaultComPort;
-  if (!options.childGroups().contains(orbitrace::kGroup)) return false;
+  if (!orbitrace::HasGroup(options, orbitrace::kGroup)) return false;
 
   options.beginGroup(orbitrace::kGroup);
   if (const auto type = orbitrace::DwordValue(options, orbitrace::kPadType)) {

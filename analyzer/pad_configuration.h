@@ -23,9 +23,9 @@ bool IsCapturePadCode(int code);
 }  // namespace orbitrace
 
 // Reads the configuration from the tool's settings. False only when there is none (no file, or
-// no [Options] group). Otherwise `code` is the pad type code (-1 when "PadType" is missing or
-// not a 32-bit unsigned number) and `comPort` the COM port ("TP_ComPort", read for the codes 101
-// to 132 only; 1 when missing or not a number).
+// no [Options] group; a group without values counts as there). Otherwise `code` is the pad type
+// code (-1 when "PadType" is missing or not a 32-bit unsigned number) and `comPort` the COM port
+// ("TP_ComPort", read for the codes 101 to 132 only; 1 when missing or not a number).
 bool ReadPadConfiguration(int& code, std::uint32_t& comPort);
 // The same from `settings`.
 bool ReadPadConfiguration(QSettings& settings, int& code, std::uint32_t& comPort);

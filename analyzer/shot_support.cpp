@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/controls/qt_translations.h"
 #include "platform/winapi/string_table.h"
 
 extern const char kOrbitraceStrings[];
@@ -26,6 +27,7 @@ std::optional<QDir> StartShots(int argc, char** argv, const char* program, int f
   }
   InstallStringTable(std::string_view(kOrbitraceStrings, kOrbitraceStringsSize));
   SetLanguage(LanguageFromLocale());
+  InstallQtTranslations(CurrentLanguage());
   QDir out(QString::fromLocal8Bit(argv[1]));
   QDir().mkpath(out.absolutePath());
   return out;

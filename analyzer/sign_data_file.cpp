@@ -3,23 +3,99 @@
 #include <fstream>
 #include <system_error>
 
-namespace orbitrace {
+#include "platform/winapi/format_text.h"
+#include "platform/winapi/string_table.h"
+#include "signdata/sign_data_blob.h"
 
-std::optional<std::vector<std::uint8_t>> ReadSignDataFile(const std::filesystem::path& file) {
+namespace orbitrace {
+namespace {
+
+// Texts of the import problems, in the order of ImportProblem after kNone.
+constexpr std::uint32_t kNotSdbNameText = 2370;
+constexpr std::uint32_t kCannotOpenText = 2371;
+constexpr std::uint32_t kEmptyText = 2372;
+constexpr std::uint32_t kTooLargeText = 2373;
+constexpr std::uint32_t kTooShortText = 2374;
+constexpr std::uint32_t kVersionText = 2375;
+constexpr std::uint32_t kDamagedText = 2376;
+
+void Say(ImportProblem* problem, ImportProblem value) {
+  if (problem) *problem = value;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> ReadSignDataFile(const std::filesystem::path& file,
+                                                          ImportProblem* problem) {
+  Say(problem, ImportProblem::kNone);
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    Say(problem, ImportProblem::kCannotOpen);
+    return std::nullopt;
+  }
   const std::uintmax_t size = std::filesystem::file_size(file, ec);
-  if (ec || size == 0 || size > kMaxSignDataFileBytes) return std::nullopt;
+  if (ec) {
+    Say(problem, ImportProblem::kCannotOpen);
+    return std::nullopt;
+  }
+  if (size == 0) {
+    Say(problem, ImportProblem::kEmpty);
+    return std::nullopt;
+  }
+  if (size > kMaxSignDataFileBytes) {
+    Say(problem, ImportProblem::kTooLarge);
+    return std::nullopt;
+  }
 
   std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in) {
+    Say(problem, ImportProblem::kCannotOpen);
+    return std::nullopt;
+  }
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<std::size_t>(in.gcount()));
   // A file that grew after its size was taken is read up to the size it had: what was
   // measured is what was checked.
-  if (bytes.empty()) return std::nullopt;
+  if (bytes.empty()) {
+    Say(problem, ImportProblem::kEmpty);
+    return std::nullopt;
+  }
   return bytes;
+}
+
+ImportProblem DiagnoseUnloadableBlob(std::span<const std::uint8_t> blob) {
+  const std::optional<SignDataHeader> header = SignDataHeader::Read(blob);
+  if (!header) return ImportProblem::kTooShort;
+  if (header->version < 8 || header->version > 11) return ImportProblem::kVersion;
+  return ImportProblem::kDamaged;
+}
+
+std::string ImportProblemText(ImportProblem problem, std::string_view path,
+                              std::span<const std::uint8_t> blob) {
+  const std::string name(path);
+  switch (problem) {
+    case ImportProblem::kNone:
+      return {};
+    case ImportProblem::kNotSdbName:
+      return FormatText(LoadString(kNotSdbNameText), {name});
+    case ImportProblem::kCannotOpen:
+      return FormatText(LoadString(kCannotOpenText), {name});
+    case ImportProblem::kEmpty:
+      return FormatText(LoadString(kEmptyText), {name});
+    case ImportProblem::kTooLarge:
+      return FormatText(LoadString(kTooLargeText),
+                        {name, static_cast<unsigned>(kMaxSignDataFileBytes >> 20)});
+    case ImportProblem::kTooShort:
+      return FormatText(LoadString(kTooShortText), {name});
+    case ImportProblem::kVersion: {
+      const std::optional<SignDataHeader> header = SignDataHeader::Read(blob);
+      return FormatText(LoadString(kVersionText), {name, header ? header->version : 0u});
+    }
+    case ImportProblem::kDamaged:
+      return FormatText(LoadString(kDamagedText), {name});
+  }
+  return {};
 }
 
 bool HasSdbSuffix(std::string_view name) {

@@ -1,7 +1,9 @@
 // The analyse window's arithmetic over arbitrary input: points as a sign-data file may carry them
 // (any coordinates, pressures and times) through the segments, the fitted scale and the mapping
-// into an image of any size; scroll requests and replay ticks with any values; and anchor rule
-// tables with any kinds, references, edges and rectangles. The first byte chooses the part.
+// into an image of any size, then each render mode's shapes drawn into a small image, whole and
+// tile by tile for another highlighted stroke (the two must agree); scroll requests and replay
+// ticks with any values; and anchor rule tables with any kinds, references, edges and
+// rectangles. The first byte chooses the part.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +13,7 @@
 
 #include "analyzer/analyze/core/analyze_stepping.h"
 #include "analyzer/analyze/core/control_anchor_layout.h"
+#include "analyzer/analyze/core/sign_data_scene.h"
 #include "analyzer/analyze/core/sign_point_segments.h"
 
 namespace {
@@ -77,6 +80,40 @@ void Points(Reader& in) {
   }
   const ImageFit fit = ComputeImageFit(content.Points(), width, height, inputs);
   for (const CSigPointSegmentData& p : content.Points()) (void)fit.Map(p);
+
+  // The drawing, in an image small enough to draw often, at any scale the inputs give.
+  const int w = static_cast<std::uint16_t>(width) % 97;
+  const int h = static_cast<std::uint16_t>(height) % 61;
+  if (content.GetPointCount() == 0 || content.GetPointCount() > 1000) return;
+  const int mode = (flags >> 5) % (kRenderModeCount + 1);
+  const ImageFit small = ComputeImageFit(content.Points(), w, h, inputs);
+  content.SetReplayLimit(points.front().time ^ points.back().time);
+  const bool applyLimit = !content.TimesAscend();
+  SignDataScene scene;
+  scene.Build(content, mode, small, points.front().pressure, w, h, applyLimit);
+  const std::uint32_t bound = applyLimit ? kShowEveryPoint : VisiblePointCount(content);
+  std::vector<std::uint32_t> background(static_cast<std::size_t>(w * h), 0xFFFFFFFFu);
+  std::vector<std::uint32_t> kept = background;
+  std::vector<std::uint32_t> whole = background;
+  const PixelTarget back{background.data(), w, h, w};
+  const PixelTarget keptTarget{kept.data(), w, h, w};
+  RasterScratch scratch;
+  content.SelectPoint(0, nullptr, nullptr);
+  const std::int32_t first = scene.CurrentKey(content);
+  scene.DrawAll(keptTarget, first, bound, scratch);
+  content.SelectPoint(content.GetPointCount() / 2, nullptr, nullptr);
+  const std::int32_t second = scene.CurrentKey(content);
+  scene.BuildTileIndex();
+  for (const std::int32_t key : {first, second}) {
+    for (const std::uint32_t tile : scene.KeyTiles(key)) {
+      scene.RedrawTile(keptTarget, back, tile, second, bound, scratch);
+    }
+  }
+  scene.DrawAll({whole.data(), w, h, w}, second, bound, scratch);
+  DrawCrossHair(keptTarget, scene.Position(static_cast<std::size_t>(content.GetCurrentPoint())));
+  DrawCrossHair({whole.data(), w, h, w},
+                scene.Position(static_cast<std::size_t>(content.GetCurrentPoint())));
+  if (kept != whole) __builtin_trap();
 }
 
 void Stepping(Reader& in) {

@@ -41,7 +41,8 @@ constexpr std::array<RadioLayout, 7> kRadioLayout = {{
 constexpr int kRadioRowStep = 15;
 constexpr int kRadioHeight = 12;
 
-// Offsets of the radio buttons from the anchor frame's bottom-left corner, in pixels.
+// Offsets of the radio buttons from the anchor frame's bottom-left corner, in pixels of the
+// original's dialog font; they grow with this dialog's font as its template units do.
 constexpr std::array<QPoint, 7> kRadioOffsets = {QPoint(0, 4),   QPoint(120, 4),  QPoint(120, 30),
                                                  QPoint(260, 4), QPoint(260, 30), QPoint(400, 4),
                                                  QPoint(400, 30)};
@@ -93,7 +94,8 @@ QFrame* GraphDialogBase::CreateFrame(int id, const QRect& units) {
   frame->setPalette(palette);
   // The charts are painted by the dialog underneath; the frame only draws its border.
   frame->setAttribute(Qt::WA_TransparentForMouseEvents);
-  frame->setGeometry(graph::DialogUnitsRect(units.x(), units.y(), units.width(), units.height()));
+  frame->setGeometry(
+      graph::DialogUnitsRect(this, units.x(), units.y(), units.width(), units.height()));
   return frame;
 }
 
@@ -106,7 +108,7 @@ void GraphDialogBase::CreateButtons(int radioTop, const QRect& printUnits,
     auto* button = new QRadioButton(UiText(r.englishText, r.germanText), this);
     button->setObjectName(QString::number(ids_.radios[i]));
     QRect rect =
-        graph::DialogUnitsRect(r.x, radioTop + r.row * kRadioRowStep, r.width, kRadioHeight);
+        graph::DialogUnitsRect(this, r.x, radioTop + r.row * kRadioRowStep, r.width, kRadioHeight);
     rect.setWidth(std::max(rect.width(), button->sizeHint().width()));
     rect.setHeight(std::max(rect.height(), button->sizeHint().height()));
     button->setGeometry(rect);
@@ -119,14 +121,14 @@ void GraphDialogBase::CreateButtons(int radioTop, const QRect& printUnits,
 
   printButton_ = new QPushButton(UiText("Print...", "Drucken..."), this);
   printButton_->setObjectName(QString::number(ids_.print));
-  printButton_->setGeometry(graph::DialogUnitsRect(printUnits.x(), printUnits.y(),
+  printButton_->setGeometry(graph::DialogUnitsRect(this, printUnits.x(), printUnits.y(),
                                                    printUnits.width(), printUnits.height()));
   printButton_->setAutoDefault(false);
   connect(printButton_, &QPushButton::clicked, this, [this] { OnPrintGraphs(); });
 
   closeButton_ = new QPushButton(UiText("Close", "Schließen"), this);
   closeButton_->setObjectName(QString::number(IDOK));
-  closeButton_->setGeometry(graph::DialogUnitsRect(closeUnits.x(), closeUnits.y(),
+  closeButton_->setGeometry(graph::DialogUnitsRect(this, closeUnits.x(), closeUnits.y(),
                                                    closeUnits.width(), closeUnits.height()));
   closeButton_->setDefault(true);
   connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
@@ -138,7 +140,9 @@ void GraphDialogBase::LayoutControls(int cx, int cy, const QFrame* anchor) {
   printButton_->move(cx - printButton_->width() - closeSize.width() - 14,
                      cy - closeSize.height() - 7);
   QPoint corner(anchor->geometry().left(), anchor->geometry().top() + anchor->height());
-  for (std::size_t i = 0; i < radios_.size(); ++i) radios_[i]->move(corner + kRadioOffsets[i]);
+  for (std::size_t i = 0; i < radios_.size(); ++i) {
+    radios_[i]->move(corner + graph::DesignPixelsToPixels(this, kRadioOffsets[i]));
+  }
   ShowChartType(CurrentChartType());
 }
 

@@ -39,7 +39,8 @@ CGraphDlg::CGraphDlg(QWidget* ownerWindow, IRawDataOwner* owner,
       metrics_(metrics) {
   bool german = CurrentLanguage() == Language::German;
   setWindowTitle(QString::fromUtf8(german ? "Biometrische Analyse" : "Biometric Analyze"));
-  resize(graph::DialogUnitsToPixelsX(german ? 797 : 825), graph::DialogUnitsToPixelsY(463));
+  resize(graph::DialogUnitsToPixelsX(this, german ? 797 : 825),
+         graph::DialogUnitsToPixelsY(this, 463));
   setMinimumSize(kMinTrackWidth, kMinTrackHeight);
   frame1_ = CreateFrame(kFrame1, QRect(7, 7, 808, 210));
   frame2_ = CreateFrame(kFrame2, QRect(7, 220, 808, 210));

@@ -40,7 +40,7 @@ CVerifierGraphDlg::CVerifierGraphDlg(QWidget* ownerWindow, IVerifierGraphOwner* 
   bool german = CurrentLanguage() == Language::German;
   setWindowTitle(
       QString::fromUtf8(german ? "Grafische Darstellungen" : "Graphical representations"));
-  resize(graph::DialogUnitsToPixelsX(455), graph::DialogUnitsToPixelsY(228));
+  resize(graph::DialogUnitsToPixelsX(this, 455), graph::DialogUnitsToPixelsY(this, 228));
   setMinimumSize(kMinTrackWidth, kMinTrackHeight);
   frame_ = CreateFrame(kFrame, QRect(7, 7, 440, 179));
   CreateButtons(192, QRect(345, 206, 50, 14), QRect(400, 206, 50, 14));

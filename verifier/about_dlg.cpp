@@ -40,25 +40,25 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   const bool english = CurrentLanguage() == Language::English;
   auto* icon = new QLabel(this);
   icon->setPixmap(DokmoraIcon().pixmap(32, 32));
-  icon->setGeometry(graph::DialogUnitsRect(11, 12, 21, 20));
+  icon->setGeometry(graph::DialogUnitsRect(this, 11, 12, 21, 20));
   versionLine_ = new QLabel(this);
   versionLine_->setObjectName(kIdVersionLine);
-  versionLine_->setGeometry(graph::DialogUnitsRect(40, 13, 139, 9));
+  versionLine_->setGeometry(graph::DialogUnitsRect(this, 40, 13, 139, 9));
   address_ = new QLabel(this);
   address_->setObjectName(kIdMakerAddress);
   address_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  address_->setGeometry(english ? graph::DialogUnitsRect(40, 26, 138, 27)
-                                : graph::DialogUnitsRect(40, 26, 139, 26));
+  address_->setGeometry(english ? graph::DialogUnitsRect(this, 40, 26, 138, 27)
+                                : graph::DialogUnitsRect(this, 40, 26, 139, 26));
   legalNotice_ = new QLabel(this);
   legalNotice_->setObjectName(kIdLegalNotice);
-  legalNotice_->setGeometry(english ? graph::DialogUnitsRect(39, 57, 138, 8)
-                                    : graph::DialogUnitsRect(39, 57, 140, 8));
+  legalNotice_->setGeometry(english ? graph::DialogUnitsRect(this, 39, 57, 138, 8)
+                                    : graph::DialogUnitsRect(this, 39, 57, 140, 8));
   auto* ok = new QPushButton(UiText("OK", "OK"), this);
   ok->setObjectName("1");
   ok->setDefault(true);
-  ok->setGeometry(graph::DialogUnitsRect(185, 7, 50, 16));
+  ok->setGeometry(graph::DialogUnitsRect(this, 185, 7, 50, 16));
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  setFixedSize(graph::DialogUnitsToPixelsX(242), graph::DialogUnitsToPixelsY(77));
+  setFixedSize(graph::DialogUnitsToPixelsX(this, 242), graph::DialogUnitsToPixelsY(this, 77));
 }
 
 int CAboutDlg::exec() {
@@ -80,8 +80,8 @@ void CAboutDlg::FitTexts() {
   // The template's boxes are sized for the original's font. Each text keeps its box's left
   // edge, top and width (the notice below the OK button spans to the right margin), wraps where
   // it must, and gets the height it needs; the texts below it and the dialog move down as far.
-  const int gap = graph::DialogUnitsToPixelsY(4);
-  const int rightMargin = graph::DialogUnitsToPixelsX(242 - 7);
+  const int gap = graph::DialogUnitsToPixelsY(this, 4);
+  const int rightMargin = graph::DialogUnitsToPixelsX(this, 242 - 7);
   legalNotice_->resize(rightMargin - legalNotice_->x(), legalNotice_->height());
   int bottom = 0;
   for (QLabel* label : {versionLine_, address_, legalNotice_}) {
@@ -91,8 +91,8 @@ void CAboutDlg::FitTexts() {
     label->setGeometry(label->x(), top, label->width(), height);
     bottom = label->geometry().bottom() + 1;
   }
-  setFixedSize(width(),
-               std::max(graph::DialogUnitsToPixelsY(77), bottom + graph::DialogUnitsToPixelsY(7)));
+  setFixedSize(width(), std::max(graph::DialogUnitsToPixelsY(this, 77),
+                                 bottom + graph::DialogUnitsToPixelsY(this, 7)));
 }
 
 }  // namespace dokmora

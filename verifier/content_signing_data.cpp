@@ -121,7 +121,11 @@ int CDokmoraDlg::ShowContentSigningRecord(const ContentSignature& cs,
     signData.clear();
   }
 
-  // Hash 1: the document before signing against the document hash of the decrypted record.
+  // Hash 1: the document before signing against the document hash of the decrypted record. That
+  // record is encrypted for the recipient's certificate, which anyone may hold, and the pad's
+  // signature covers the image only: a matching hash is therefore covered by no signature and
+  // never reads valid. A hash that does not match still shows that the data were made for
+  // another document.
   SignatureVerdicts verdicts;
   verdicts.hash1 = HashVerdict::kNotComputed;
   record.hash1Computed.clear();
@@ -135,7 +139,7 @@ int CDokmoraDlg::ShowContentSigningRecord(const ContentSignature& cs,
   expected = UpperAscii(expected);
   if (SUCCEEDED(hashed) && !record.hash1Computed.empty()) {
     if (expected == record.hash1Computed) {
-      verdicts.hash1 = HashVerdict::kValid;
+      verdicts.hash1 = HashVerdict::kNotCoveredByPad;
     } else {
       verdicts.hash1 = HashVerdict::kInvalid;
       ShowProductMessage(
@@ -156,17 +160,17 @@ int CDokmoraDlg::ShowContentSigningRecord(const ContentSignature& cs,
 }
 
 HRESULT CDokmoraDlg::ShowContentSigningData(const QString& path) {
-  const std::unique_ptr<ContentSigningRun> run = StartContentSigningRun(path);
+  const std::unique_ptr<ContentSigningRun> run = StartContentSigningRun(path, true);
   if (!run || run->fields.empty()) return E_FAIL;
   SignatureFieldInfo& record = run->record;
   const std::filesystem::path document = ToPath(path);
 
   HRESULT status = E_FAIL;
-  for (const ContentSigningField& field : run->fields) {
+  for (const ContentSigningFieldRecord& field : run->fields) {
     WaitCursor wait;
     if (ReadContentSigningField(field, true) != ContentSigningRead::kRead) continue;
     const ContentSignature& cs = field.cs;
-    const std::string title = Utf16ToUtf8(field.ref.title);
+    const std::string title = Utf16ToUtf8(field.title);
 
     std::vector<std::uint8_t> decrypted;
     HRESULT decryption = E_FAIL;
@@ -180,23 +184,30 @@ HRESULT CDokmoraDlg::ShowContentSigningData(const QString& path) {
       if (GoOnPastKeyMismatch(title, certificate)) continue;
       break;
     }
+    if (decryption > 0 && cs.sdVersion == 10) {
+      // Not the decryption's plain success: no SIGNATURE_INFO to rely on, the next field.
+      view_->ClearHighlight();
+      continue;
+    }
 
     int answer = IDOK;
     if (cs.sdVersion != 10) {
       // The pad's hashes are computed again from what the record holds and judged with the
       // pad's signature; what the pad reported stays beside them for the security view.
-      const ContentSigningFindings found =
-          CheckContentSignature(cs, document, run->revisionEnds, record);
+      const ContentSigningFindings found = CheckContentSignature(cs, document, field.place, record);
       status = found.status;
       SignatureVerdicts verdicts;
       verdicts.hash2 = PadSignatureVerdict(record, found, true);
       // Hash 1 of a content signature is the image's digest, which the pad reported too.
       record.hash1Computed = found.hash1.empty() ? u"" : BytesToHexText(found.hash1);
       verdicts.hash1 = Hash1Verdict(record);
-      // The revision the signature covers, and the document as it was before signing, whatever
-      // the pad's signature says: the record's lengths are what "Save revision..." writes, and
-      // the Standard-mode checksum left the length before signing in contentLength.
-      record.contentLength = static_cast<std::uint32_t>(std::max(cs.revisionLength, 0));
+      // The revision the record was written in (never the length it names, which nothing
+      // signs), and the document as it was before signing, whatever the pad's signature says:
+      // the record's lengths are what "Save revision..." writes, and the Standard-mode checksum
+      // left the length before signing in contentLength.
+      record.contentLength = field.place.located() && field.place.end <= UINT32_MAX
+                                 ? static_cast<std::uint32_t>(field.place.end)
+                                 : 0;
       record.originalLength = static_cast<std::uint32_t>(std::max(cs.contentLength, 0));
       const SignatureTexts texts{Q16(cs.version), Q16(cs.time),    Q16(cs.padType),
                                  Q16(cs.padId),   Q16(cs.machine), Q16(cs.userId)};

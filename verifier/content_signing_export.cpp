@@ -36,18 +36,19 @@ void CDokmoraDlg::ExportContentSigning() {
   if (!ChooseExportFolder(run)) return;
   if (!ApplyKeyRule()) return;
 
-  const std::unique_ptr<ContentSigningRun> contentRun = StartContentSigningRun(documentPath_);
+  const std::unique_ptr<ContentSigningRun> contentRun =
+      StartContentSigningRun(documentPath_, false);
   if (!contentRun) return;
   SignatureFieldInfo& record = contentRun->record;
   int found = 0;
   int number = 1;
-  for (const ContentSigningField& field : contentRun->fields) {
+  for (const ContentSigningFieldRecord& field : contentRun->fields) {
     const ContentSignature& cs = field.cs;
     const ContentSigningRead read = ReadContentSigningField(field, false);
     if (read == ContentSigningRead::kNoData || read == ContentSigningRead::kUnreadable) continue;
     ++found;
     if (read != ContentSigningRead::kRead) continue;
-    const std::string title = Utf16ToUtf8(field.ref.title);
+    const std::string title = Utf16ToUtf8(field.title);
 
     std::vector<std::uint8_t> decrypted;
     HRESULT status = E_FAIL;
@@ -67,7 +68,7 @@ void CDokmoraDlg::ExportContentSigning() {
       if (GoOnPastKeyMismatch(title, LoadString(kUnknown))) continue;
       break;
     }
-    if (ExportSignature(run, signData, QString::fromStdU16String(field.ref.title), number)) {
+    if (ExportSignature(run, signData, QString::fromStdU16String(field.title), number)) {
       ++run.exported;
     }
     ++number;

@@ -6,7 +6,8 @@
 //
 // Every field stands on its own: its record, hashes, checksum and image are made for it alone, a
 // field that cannot be read, has no sign data or whose image cannot be made is reported, and the
-// run goes on with the next field.
+// run goes on with the next field. All fields are judged before the first result shows, since a
+// field's verdict says which content-signing fields were added after it and what they came to.
 
 #include <algorithm>
 #include <memory>
@@ -47,45 +48,25 @@ std::string ImageFailure(const SignedImage& image) {
 
 }  // namespace
 
-std::vector<ContentSigningFieldRef> CDokmoraDlg::ContentSigningFields() {
-  std::vector<ContentSigningFieldRef> fields;
-  auto& lib = *pdfLibrary_;
-  const int count = lib.FormFieldCount();
-  for (int i = 1; i <= count; ++i) {
-    const int page = lib.FormFieldPage(i);
-    ContentSigningFieldRef field{i, page, lib.FormFieldTitle(i)};
-    if (IsContentSigningField(lib.FormFieldType(i), page, field.title)) {
-      fields.push_back(std::move(field));
-    }
-  }
-  return fields;
-}
-
-std::unique_ptr<ContentSigningRun> CDokmoraDlg::StartContentSigningRun(const QString& path) {
+std::unique_ptr<ContentSigningRun> CDokmoraDlg::StartContentSigningRun(const QString& path,
+                                                                       bool locate) {
   if (!pdfLibrary_ || !pdfLibrary_->usable() || path.size() < 4) return nullptr;
   auto run = std::make_unique<ContentSigningRun>(this, *pdfLibrary_, path);
   if (!run->loaded) return nullptr;
   run->record.trustStoreFolder = trustFolder_;
   run->record.padMakerCertificateFolder = padMakerFolder_;
   pdfLibrary_->SetOrigin(1);
-  // Each record is read once, here: the revision ends need all of them before the first field
-  // is judged.
-  for (ContentSigningFieldRef& ref : ContentSigningFields()) {
-    ContentSigningField& field = run->fields.emplace_back();
-    field.ref = std::move(ref);
-    const std::u16string data = pdfLibrary_->FormFieldCSData(field.ref.index);
-    field.hasData = HasContentSigningData(data);
-    field.parsed = ParseContentSignature(data, field.cs);
-    if (field.parsed >= 0) run->revisionEnds.push_back(field.cs.revisionLength);
-  }
+  // Each record is read once, here; where it was written needs all of them.
+  run->fields = ReadContentSigningFields(*pdfLibrary_);
+  if (locate) LocateContentSigningRevisions(ToPath(path), run->fields);
   return run;
 }
 
 CDokmoraDlg::ContentSigningRead CDokmoraDlg::ReadContentSigningField(
-    const ContentSigningField& field, bool mark) {
+    const ContentSigningFieldRecord& field, bool mark) {
   if (!field.hasData) return ContentSigningRead::kNoData;
   const ContentSignature& cs = field.cs;
-  const std::string title = Utf16ToUtf8(field.ref.title);
+  const std::string title = Utf16ToUtf8(field.title);
   if (field.parsed < 0) {
     ShowProductMessage(prompts_,
                        FormatString(kRecordUnreadable, {title + " Mode:" + Utf16ToUtf8(cs.mode)}),
@@ -93,8 +74,7 @@ CDokmoraDlg::ContentSigningRead CDokmoraDlg::ReadContentSigningField(
     return ContentSigningRead::kUnreadable;
   }
   if (mark) {
-    view_->HighlightRect(field.ref.page, cs.rect.left, cs.rect.top, cs.rect.right, cs.rect.bottom,
-                         1);
+    view_->HighlightRect(field.page, cs.rect.left, cs.rect.top, cs.rect.right, cs.rect.bottom, 1);
   }
   if (cs.signData.empty()) {
     ShowProductMessage(prompts_, FormatString(kNoSignData, {title}), MB_ICONWARNING);
@@ -106,30 +86,32 @@ CDokmoraDlg::ContentSigningRead CDokmoraDlg::ReadContentSigningField(
 
 HRESULT CDokmoraDlg::VerifyContentSigning(const QString& path, int& count) {
   count = 0;
-  const std::unique_ptr<ContentSigningRun> run = StartContentSigningRun(path);
+  const std::unique_ptr<ContentSigningRun> run = StartContentSigningRun(path, true);
   if (!run || run->fields.empty()) return E_FAIL;
-  SignatureFieldInfo& record = run->record;
   const std::filesystem::path document = ToPath(path);
+  // Every field is judged before the first is shown: a verdict names the fields added after it.
+  std::vector<ContentSigningJudgement> judged;
+  {
+    WaitCursor wait;
+    judged = JudgeContentSigningFields(run->fields, document, run->record);
+  }
 
   HRESULT status = E_FAIL;
-  for (const ContentSigningField& field : run->fields) {
+  for (std::size_t i = 0; i < run->fields.size(); ++i) {
     WaitCursor wait;
+    const ContentSigningFieldRecord& field = run->fields[i];
+    const ContentSigningJudgement& verdict = judged[i];
     const ContentSignature& cs = field.cs;
     const ContentSigningRead read = ReadContentSigningField(field, true);
     if (read == ContentSigningRead::kNoData) continue;
     ++count;
     if (read != ContentSigningRead::kRead) continue;
-
-    record.Reset();
-    const ContentSigningFindings found =
-        CheckContentSignature(cs, document, run->revisionEnds, record);
-    status = found.status;
+    status = verdict.found.status;
 
     const SignedImage image = RenderSignedImage(cs.imageDataStream, cs.padTypeCode);
     if (image.status != 0) {
       ShowProductMessage(
-          prompts_,
-          FormatString(kImageNotMade, {Utf16ToUtf8(field.ref.title), ImageFailure(image)}),
+          prompts_, FormatString(kImageNotMade, {Utf16ToUtf8(field.title), ImageFailure(image)}),
           MB_ICONERROR);
       view_->ClearHighlight();
       continue;
@@ -141,19 +123,22 @@ HRESULT CDokmoraDlg::VerifyContentSigning(const QString& path, int& count) {
     }
 
     auto dialog = std::make_unique<CVerifyContantSigningDlg>(prompts_, this);
-    dialog->resultText = Qs(ContentSigningResultText(cs, found, record));
+    dialog->resultText = Qs(verdict.text);
     dialog->padId = Q16(cs.padId);
     dialog->padModel = Q16(cs.padModel);
     dialog->signTime = Q16(cs.time);
     dialog->rsaScheme = Q16(cs.rsaScheme);
     dialog->docAlgorithm = Q16(cs.docAlgorithm);
-    dialog->hash2Status = record.hash2Status;
-    dialog->verdict = found.verdict;
-    dialog->padCertificate = record.padCertificateCheck;
-    dialog->revisionLength = static_cast<std::uint32_t>(std::max(cs.revisionLength, 0));
+    dialog->hash2Status = verdict.found.hash2Status;
+    dialog->verdict = verdict.found.verdict;
+    dialog->padCertificate = verdict.found.padCertificate;
+    // The revision saved is the one the record was written in, not the length it names.
+    dialog->revisionLength = field.place.located() && field.place.end <= UINT32_MAX
+                                 ? static_cast<std::uint32_t>(field.place.end)
+                                 : 0;
     dialog->contentLength = static_cast<std::uint32_t>(std::max(cs.contentLength, 0));
     dialog->documentPath = documentPath_;
-    dialog->fieldTitle = Q16(field.ref.title);
+    dialog->fieldTitle = Q16(field.title);
     dialog->imagePdf = &imagePdf;
     int answer = IDCANCEL;
     {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/controls/qt_prompts.h"
+#include "platform/controls/qt_translations.h"
 #include "platform/crypto/providers.h"
 #include "platform/winapi/string_table.h"
 #include "verifier/dokmora_dlg.h"
@@ -30,6 +31,7 @@ QString CDokmoraApp::ProfileFile() const {
 bool CDokmoraApp::InitInstance(IPrompts* prompts) {
   InstallStringTable({kDokmoraStrings, kDokmoraStringsSize});
   SetLanguage(LanguageFromLocale());
+  InstallQtTranslations(CurrentLanguage());
   crypto::InitializeProviders();
 
   QtPrompts qtPrompts;

@@ -128,7 +128,7 @@ void CDokmoraDlg::createControls() {
   for (const auto& spec : buttons) {
     auto* button = new QPushButton(this);
     button->setObjectName(spec.id);
-    button->setGeometry(graph::DialogUnitsRect(spec.x, spec.y, spec.w, spec.h));
+    button->setGeometry(graph::DialogUnitsRect(this, spec.x, spec.y, spec.w, spec.h));
     const QString text = UiText(spec.english, spec.german);
     button->setText(spec.h > 20 ? WrapToWidth(text, button->fontMetrics(), button->width() - 10)
                                 : text);
@@ -158,8 +158,9 @@ void CDokmoraDlg::createControls() {
   }
   view_ = new CKvimgctlctrl1(this);
   view_->setObjectName(kIdDocumentView);
-  view_->setGeometry(graph::DialogUnitsRect(4, 38, 477, 258));
-  resize(graph::DialogUnitsToPixelsX(kTemplateWidth), graph::DialogUnitsToPixelsY(kTemplateHeight));
+  view_->setGeometry(graph::DialogUnitsRect(this, 4, 38, 477, 258));
+  resize(graph::DialogUnitsToPixelsX(this, kTemplateWidth),
+         graph::DialogUnitsToPixelsY(this, kTemplateHeight));
   setMinimumSize(kMinimumWidth, kMinimumHeight);
 }
 

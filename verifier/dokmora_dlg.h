@@ -34,6 +34,7 @@
 
 class CKvimgctlctrl1;
 struct ContentSignature;
+struct ContentSigningFieldRecord;
 class IPrompts;
 class QPushButton;
 class QSettings;
@@ -49,16 +50,8 @@ class PdfLibraryBinding;
 
 namespace dokmora {
 
-struct ContentSigningField;
 struct ContentSigningRun;
 struct ExportRun;
-
-// A content-signing field of the document in the PDF library: its index, page and title.
-struct ContentSigningFieldRef {
-  int index = 0;
-  int page = 0;
-  std::u16string title;
-};
 
 // Object names of the controls (the template's control ids).
 inline constexpr const char* kIdOpenDocument = "1001";
@@ -236,21 +229,18 @@ class CDokmoraDlg : public QDialog, public ReportSink {
   // with its result dialog; `count` counts the fields with data. The status of the last field's
   // steps, E_FAIL when none ran.
   HRESULT VerifyContentSigning(const QString& path, int& count);
-  // The content-signing fields of the document loaded into the PDF library, in index order.
-  std::vector<ContentSigningFieldRef> ContentSigningFields();
   // The start of a run over the content-signing fields (the check, the signature data, the
   // export): the run's field record, the document loaded for the run (removed again when the run
-  // goes), its content-signing fields with their records and the RevisionLength of each readable
-  // one, so that a later content signature at the file's end is told from a change after signing.
-  // Null without a PDF library, for a path shorter than 4 characters or a document that does not
-  // load.
-  std::unique_ptr<ContentSigningRun> StartContentSigningRun(const QString& path);
+  // goes), its content-signing fields with their records and, with `locate`, the revision of the
+  // file each record was written in. Null without a PDF library, for a path shorter than 4
+  // characters or a document that does not load.
+  std::unique_ptr<ContentSigningRun> StartContentSigningRun(const QString& path, bool locate);
   // A field's record as the run read it (`field.cs`): kNoData (passed over without a word) for
   // data of one character or none; kUnreadable after message 2054; kNoSignData after message
   // 2436; else kRead. With `mark` the field is marked in the view once its record is read (and
   // the mark is taken away again for kNoSignData).
   enum class ContentSigningRead { kNoData, kUnreadable, kNoSignData, kRead };
-  ContentSigningRead ReadContentSigningField(const ContentSigningField& field, bool mark);
+  ContentSigningRead ReadContentSigningField(const ContentSigningFieldRecord& field, bool mark);
   // Showing the signature data (show_signature_data.cpp): the key rule before the encrypted
   // component signatures and the content-signing fields (false: the command ends at once), and
   // one method per source of signatures, in the order the command tries them.

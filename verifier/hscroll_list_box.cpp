@@ -9,10 +9,15 @@
 namespace {
 
 constexpr int kTextMargin = 3;
+// Pixels a line's row adds to the height of its text.
+constexpr int kRowMargin = 2;
 
 }  // namespace
 
 CHScrollListBox::CHScrollListBox(QWidget* parent) : QListWidget(parent) {
+  // The strip below the last whole line is the list's own background.
+  setBackgroundRole(QPalette::Base);
+  setAutoFillBackground(true);
   setSelectionMode(QAbstractItemView::NoSelection);
   setSortingEnabled(false);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -64,15 +69,26 @@ void CHScrollListBox::RecalcHorizontalExtent() {
 }
 
 void CHScrollListBox::OnAddString(const QString& text) {
-  const int width = GetTextWidth(text);
-  if (width > extent_) SetHorizontalExtent(width);
+  // The range grows with a wider line; every line, the new one too, gets the same row, so the
+  // lines stay evenly spaced.
+  SetHorizontalExtent(std::max(GetTextWidth(text), extent_));
+}
+
+int CHScrollListBox::RowHeight() const {
+  return QFontMetrics(font()).height() + kRowMargin;
 }
 
 void CHScrollListBox::SetHorizontalExtent(int extent) {
   extent_ = extent;
   // Every line is as wide as the range, so the view scrolls across the whole of it.
-  for (int i = 0; i < count(); ++i) {
-    item(i)->setSizeHint(QSize(extent_, QFontMetrics(font()).height() + 2));
-  }
+  for (int i = 0; i < count(); ++i) item(i)->setSizeHint(QSize(extent_, RowHeight()));
   doItemsLayout();
+}
+
+void CHScrollListBox::updateGeometries() {
+  QListWidget::updateGeometries();
+  const int row = RowHeight();
+  const int height = viewport()->height() + viewportMargins().bottom();
+  const int spare = height > row ? height % row : 0;
+  if (spare != viewportMargins().bottom()) setViewportMargins(0, 0, 0, spare);
 }

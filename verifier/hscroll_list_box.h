@@ -26,9 +26,15 @@ class CHScrollListBox : public QListWidget {
   // The horizontal scroll range's width: the widest line's width, 0 without lines.
   int GetHorizontalExtent() const { return extent_; }
 
+ protected:
+  // Shows whole lines only, as the platform's list boxes do: the height below the last whole
+  // line stays empty rather than showing part of the next.
+  void updateGeometries() override;
+
  private:
   void OnAddString(const QString& text);
   void SetHorizontalExtent(int extent);
+  int RowHeight() const;
 
   int extent_ = 0;
 };

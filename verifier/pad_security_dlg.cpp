@@ -31,7 +31,7 @@ constexpr std::uint32_t kHashAlgorithm = 2096;
 
 // The template's size, in dialog units.
 constexpr int kWidth = 320;
-constexpr int kHeight = 296;
+constexpr int kHeight = 306;
 constexpr int kPictureSize = 32;
 
 QString Q16(const std::u16string& text) {
@@ -45,7 +45,7 @@ QPixmap Picture(PadSecurityPicture picture) {
 
 QGroupBox* Group(QWidget* parent, const QString& title, int x, int y, int w, int h) {
   auto* group = new QGroupBox(title, parent);
-  group->setGeometry(graph::DialogUnitsRect(x, y, w, h));
+  group->setGeometry(graph::DialogUnitsRect(parent, x, y, w, h));
   return group;
 }
 
@@ -76,8 +76,8 @@ void CRSAPadSecurityDlg::CreateControls() {
     pictures_[i] = new QLabel(this);
     pictures_[i]->setObjectName(pictureIds[i]);
     pictures_[i]->setPixmap(Picture(kinds[i]));
-    pictures_[i]->setGeometry(graph::DialogUnitsToPixelsX(14), graph::DialogUnitsToPixelsY(17),
-                              kPictureSize, kPictureSize);
+    pictures_[i]->setGeometry(graph::DialogUnitsToPixelsX(this, 14),
+                              graph::DialogUnitsToPixelsY(this, 17), kPictureSize, kPictureSize);
     pictures_[i]->hide();
   }
   verdictText_ = Static(this, kIdPadVerdictText, 42, 16, 264, 80);
@@ -87,25 +87,27 @@ void CRSAPadSecurityDlg::CreateControls() {
       this, kIdSaveRevision, UiText("Save revision...", "Revision speichern..."), 226, 104, 80, 14);
 
   Group(this, UiText("Properties of the signature device", "Eigenschaften des Signatur-Geräts"), 7,
-        130, 306, 114);
+        130, 306, 124);
   serial_ = Static(this, kIdPadSerial, 14, 144, 292, 10);
   firmware_ = Static(this, kIdPadFirmware, 14, 155, 292, 10);
-  keySource_ = Static(this, kIdPadKeySource, 14, 166, 292, 10);
-  TemplateStatic(this, UiText("Device options:", "Geräteoptionen:"), 14, 179, 100, 10);
+  // The key origin runs to two lines in the fixed-pitch font (German above all).
+  keySource_ = Static(this, kIdPadKeySource, 14, 166, 292, 20);
+  TemplateStatic(this, UiText("Device options:", "Geräteoptionen:"), 14, 189, 100, 10);
   deviceOptions_ = new CHScrollListBox(this);
   deviceOptions_->setObjectName(kIdPadDeviceOptions);
-  deviceOptions_->setGeometry(graph::DialogUnitsRect(14, 190, 292, 48));
+  deviceOptions_->setGeometry(graph::DialogUnitsRect(this, 14, 200, 292, 48));
 
-  Group(this, UiText("Timestamp start of signature", "Zeitpunkt Beginn der Unterschrift"), 7, 248,
+  Group(this, UiText("Timestamp start of signature", "Zeitpunkt Beginn der Unterschrift"), 7, 258,
         306, 26);
-  timestamp_ = Static(this, kIdPadTimestamp, 14, 260, 292, 10);
+  timestamp_ = Static(this, kIdPadTimestamp, 14, 270, 292, 10);
 
-  auto* close = TemplateButton(this, kIdPadClose, UiText("Close", "Schließen"), 263, 278, 50, 14);
+  auto* close = TemplateButton(this, kIdPadClose, UiText("Close", "Schließen"), 263, 288, 50, 14);
   close->setDefault(true);
   close->setAutoDefault(true);
   connect(close, &QPushButton::clicked, this, [this] { done(IDOK); });
   connect(saveRevision_, &QPushButton::clicked, this, [this] { OnBnClickedSaveRevision(); });
-  setFixedSize(graph::DialogUnitsToPixelsX(kWidth), graph::DialogUnitsToPixelsY(kHeight) + 8);
+  setFixedSize(graph::DialogUnitsToPixelsX(this, kWidth),
+               graph::DialogUnitsToPixelsY(this, kHeight) + 8);
 }
 
 int CRSAPadSecurityDlg::DoModal() {

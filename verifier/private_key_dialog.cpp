@@ -65,7 +65,7 @@ CPrivateKeyAndPassword::CPrivateKeyAndPassword(IPrompts& prompts, std::filesyste
   auto* ok = TemplateButton(this, kIdOk, UiText("OK", "OK"), 188, 162, 50, 16);
   ok->setDefault(true);
   auto* cancel = TemplateButton(this, kIdCancel, UiText("Cancel", "Abbrechen"), 243, 162, 50, 16);
-  setFixedSize(graph::DialogUnitsToPixelsX(300), graph::DialogUnitsToPixelsY(185));
+  setFixedSize(graph::DialogUnitsToPixelsX(this, 300), graph::DialogUnitsToPixelsY(this, 185));
 
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -59,21 +59,21 @@ CSelectCertificateDlg::CSelectCertificateDlg(QWidget* parent, const crypto::Cert
   setWindowTitle(UiText("Select Certificate", "Auswahl Zertifikat"));
   list_ = new QTreeWidget(this);
   list_->setObjectName(kIdCertificateList);
-  list_->setGeometry(graph::DialogUnitsRect(7, 7, 326, 120));
+  list_->setGeometry(graph::DialogUnitsRect(this, 7, 7, 326, 120));
   ok_ = new QPushButton(UiText("OK", "OK"), this);
   ok_->setObjectName("1");
-  ok_->setGeometry(graph::DialogUnitsRect(228, 134, 50, 14));
+  ok_->setGeometry(graph::DialogUnitsRect(this, 228, 134, 50, 14));
   ok_->setDefault(true);
   cancel_ = new QPushButton(UiText("Cancel", "Abbrechen"), this);
   cancel_->setObjectName("2");
-  cancel_->setGeometry(graph::DialogUnitsRect(283, 134, 50, 14));
+  cancel_->setGeometry(graph::DialogUnitsRect(this, 283, 134, 50, 14));
   explanationStatic_ = new QLabel(this);
   explanationStatic_->setObjectName("explanation");
   explanationStatic_->setWordWrap(true);
   explanationStatic_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   explanationStatic_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   explanationStatic_->hide();
-  setFixedSize(graph::DialogUnitsToPixelsX(340), graph::DialogUnitsToPixelsY(155));
+  setFixedSize(graph::DialogUnitsToPixelsX(this, 340), graph::DialogUnitsToPixelsY(this, 155));
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   connect(list_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
@@ -107,14 +107,14 @@ void CSelectCertificateDlg::SetTexts() {
   // The explanation goes between the list and the buttons, in as many lines as it needs.
   explanationStatic_->setText(explanation_);
   explanationStatic_->setToolTip(explanation_);
-  const QRect area = graph::DialogUnitsRect(7, 131, 326, 8);
+  const QRect area = graph::DialogUnitsRect(this, 7, 131, 326, 8);
   const int height = std::max(area.height(), explanationStatic_->heightForWidth(area.width()));
   explanationStatic_->setGeometry(area.x(), area.y(), area.width(), height);
   explanationStatic_->show();
-  const int shift = height + graph::DialogUnitsToPixelsY(4);
+  const int shift = height + graph::DialogUnitsToPixelsY(this, 4);
   ok_->move(ok_->x(), ok_->y() + shift);
   cancel_->move(cancel_->x(), cancel_->y() + shift);
-  setFixedSize(width(), graph::DialogUnitsToPixelsY(155) + shift);
+  setFixedSize(width(), graph::DialogUnitsToPixelsY(this, 155) + shift);
 }
 
 void CSelectCertificateDlg::InsertColumns() {

@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <cstdio>
 
+#include "platform/controls/qt_translations.h"
 #include "platform/crypto/providers.h"
 #include "platform/winapi/string_table.h"
 #include "verify/dokmora_strings.h"
@@ -19,6 +20,7 @@ bool ArgumentsFit(int argc, int least, int most, const char* usage) {
 QDir StartShots(const char* outDir) {
   InstallStringTable({kDokmoraStrings, kDokmoraStringsSize});
   SetLanguage(LanguageFromLocale());
+  InstallQtTranslations(CurrentLanguage());
   crypto::InitializeProviders();
   QDir out(QString::fromLocal8Bit(outDir));
   QDir().mkpath(out.path());

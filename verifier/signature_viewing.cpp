@@ -73,14 +73,14 @@ CSignatureViewing::~CSignatureViewing() {
 void CSignatureViewing::CreateControls() {
   view_ = new CScrivane(this);
   view_->setObjectName(kIdSignatureView);
-  view_->setGeometry(graph::DialogUnitsRect(7, 7, 280, 160));
+  view_->setGeometry(graph::DialogUnitsRect(this, 7, 7, 280, 160));
 
   notDecrypted_ = new QLabel(UiText("Can not be decrypted!\n\nNOT POSSIBLE TO DISPLAY!",
                                     "Kann nicht entschlüsselt werden!\n\nKEIN ANZEIGE MÖGLICH!"),
                              this);
   notDecrypted_->setObjectName(kIdNotDecrypted);
   notDecrypted_->setAlignment(Qt::AlignCenter);
-  notDecrypted_->setGeometry(graph::DialogUnitsRect(7, 7, 280, 160));
+  notDecrypted_->setGeometry(graph::DialogUnitsRect(this, 7, 7, 280, 160));
   notDecrypted_->hide();
 
   struct TextSpec {
@@ -98,7 +98,7 @@ void CSignatureViewing::CreateControls() {
   };
   for (int i = 0; i < 6; ++i) {
     auto* label = new QLabel(UiText(specs[i].english, specs[i].german), this);
-    label->setGeometry(graph::DialogUnitsRect(294, 9 + 18 * i, 52, 10));
+    label->setGeometry(graph::DialogUnitsRect(this, 294, 9 + 18 * i, 52, 10));
     QLineEdit* edit = TemplateEdit(this, specs[i].id, 348, 7 + 18 * i, 125, 13);
     edit->setReadOnly(true);
     label->setBuddy(edit);
@@ -109,7 +109,7 @@ void CSignatureViewing::CreateControls() {
   verdictLabel_->setObjectName(kIdHashVerdicts);
   verdictLabel_->setWordWrap(true);
   verdictLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  verdictLabel_->setGeometry(graph::DialogUnitsRect(294, 118, 179, 50));
+  verdictLabel_->setGeometry(graph::DialogUnitsRect(this, 294, 118, 179, 50));
 
   auto* replay = TemplateButton(this, kIdReplay, QStringLiteral(">"), 7, 174, 20, 14);
   graphButton_ = TemplateButton(this, kIdShowGraph,
@@ -129,7 +129,8 @@ void CSignatureViewing::CreateControls() {
   connect(padSecurityButton_, &QPushButton::clicked, this, [this] { OnBnClickedPadSecurity(); });
   connect(next, &QPushButton::clicked, this, [this] { OnOK(); });
   connect(cancel, &QPushButton::clicked, this, [this] { OnBnClickedCancel(); });
-  setFixedSize(graph::DialogUnitsToPixelsX(kWidth), graph::DialogUnitsToPixelsY(kHeight));
+  setFixedSize(graph::DialogUnitsToPixelsX(this, kWidth),
+               graph::DialogUnitsToPixelsY(this, kHeight));
 }
 
 int CSignatureViewing::DoModal() {

@@ -15,7 +15,7 @@ inline QLabel* TemplateStatic(QWidget* parent, const QString& text, int x, int y
   auto* label = new QLabel(text, parent);
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setGeometry(graph::DialogUnitsRect(x, y, w, h));
+  label->setGeometry(graph::DialogUnitsRect(parent, x, y, w, h));
   return label;
 }
 
@@ -24,7 +24,7 @@ inline QPushButton* TemplateButton(QWidget* parent, const char* id, const QStrin
                                    int y, int w, int h) {
   auto* button = new QPushButton(text, parent);
   button->setObjectName(id);
-  button->setGeometry(graph::DialogUnitsRect(x, y, w, h));
+  button->setGeometry(graph::DialogUnitsRect(parent, x, y, w, h));
   button->setAutoDefault(false);
   return button;
 }
@@ -32,7 +32,7 @@ inline QPushButton* TemplateButton(QWidget* parent, const char* id, const QStrin
 inline QLineEdit* TemplateEdit(QWidget* parent, const char* id, int x, int y, int w, int h) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(id);
-  edit->setGeometry(graph::DialogUnitsRect(x, y, w, h));
+  edit->setGeometry(graph::DialogUnitsRect(parent, x, y, w, h));
   return edit;
 }
 

@@ -32,8 +32,9 @@ QLabel* BitmapStatic(QWidget* parent, const char* id, VerdictBitmap which) {
   auto* label = new QLabel(parent);
   label->setObjectName(id);
   label->setPixmap(DrawVerdictBitmap(which));
-  label->setGeometry(graph::DialogUnitsToPixelsX(322), graph::DialogUnitsToPixelsY(18),
-                     kVerdictBitmapSize, kVerdictBitmapSize);
+  label->setGeometry(graph::DialogUnitsToPixelsX(parent, 322),
+                     graph::DialogUnitsToPixelsY(parent, 18), kVerdictBitmapSize,
+                     kVerdictBitmapSize);
   label->hide();
   return label;
 }
@@ -47,7 +48,7 @@ QLabel* TextStatic(QWidget* parent, const char* id, int x, int y, int w, int h) 
 
 QGroupBox* Group(QWidget* parent, const QString& title, int x, int y, int w, int h) {
   auto* box = new QGroupBox(title, parent);
-  box->setGeometry(graph::DialogUnitsRect(x, y, w, h));
+  box->setGeometry(graph::DialogUnitsRect(parent, x, y, w, h));
   box->lower();
   return box;
 }
@@ -71,12 +72,12 @@ CVerifyContantSigningDlg::~CVerifyContantSigningDlg() = default;
 void CVerifyContantSigningDlg::CreateControls() {
   view_ = new CKvimgctlctrl1(this);
   view_->setObjectName(kIdCrcView);
-  view_->setGeometry(graph::DialogUnitsRect(7, 7, 300, 316));
+  view_->setGeometry(graph::DialogUnitsRect(this, 7, 7, 300, 316));
   noImage_ = new QLabel(Qs(LoadString(kNoImage)), this);
   noImage_->setObjectName(kIdCrcNoImage);
   noImage_->setAlignment(Qt::AlignCenter);
   noImage_->setWordWrap(true);
-  noImage_->setGeometry(graph::DialogUnitsRect(7, 7, 300, 316));
+  noImage_->setGeometry(graph::DialogUnitsRect(this, 7, 7, 300, 316));
   noImage_->hide();
 
   Group(this, UiText("Security check", "Security Prüfung"), 314, 4, 359, 216);
@@ -90,7 +91,7 @@ void CVerifyContantSigningDlg::CreateControls() {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setGeometry(graph::DialogUnitsRect(320, 60, 348, 156));
+  scroll->setGeometry(graph::DialogUnitsRect(this, 320, 60, 348, 156));
   result_ = new QLabel;
   result_->setObjectName(kIdCrcResult);
   result_->setWordWrap(true);
@@ -116,7 +117,8 @@ void CVerifyContantSigningDlg::CreateControls() {
   connect(saveRevision_, &QPushButton::clicked, this, [this] { OnBnClickedSaveRevision(); });
   connect(next, &QPushButton::clicked, this, [this] { done(IDOK_RESULT); });
   connect(cancel, &QPushButton::clicked, this, [this] { done(IDCANCEL_RESULT); });
-  setFixedSize(graph::DialogUnitsToPixelsX(kWidth), graph::DialogUnitsToPixelsY(kHeight));
+  setFixedSize(graph::DialogUnitsToPixelsX(this, kWidth),
+               graph::DialogUnitsToPixelsY(this, kHeight));
 }
 
 int CVerifyContantSigningDlg::DoModal() {

@@ -8,6 +8,7 @@
 #include "platform/winapi/format_text.h"
 #include "platform/winapi/last_error.h"
 #include "platform/winapi/string_table.h"
+#include "verify/content_signing_image.h"
 #include "verify/document_hash.h"
 #include "verify/signature_field_info.h"
 #include "verify/text_convert.h"
@@ -33,9 +34,20 @@ constexpr std::uint32_t kNotCompared = 2429;
 constexpr std::uint32_t kChecksumFailed = 2430;
 constexpr std::uint32_t kNoDocumentLength = 2431;
 constexpr std::uint32_t kFileShorter = 2432;
-constexpr std::uint32_t kChangedAfter = 2433;
-constexpr std::uint32_t kLaterSignature = 2434;
-constexpr std::uint32_t kNoRevisionLength = 2435;
+constexpr std::uint32_t kNoSignData = 2436;
+constexpr std::uint32_t kRecordUnreadable = 2054;
+constexpr std::uint32_t kChangedAfter = 2441;
+constexpr std::uint32_t kLaterFields = 2442;
+constexpr std::uint32_t kNoLaterField = 2443;
+constexpr std::uint32_t kStandingValid = 2444;
+constexpr std::uint32_t kStandingInvalid = 2445;
+constexpr std::uint32_t kStandingChanged = 2446;
+constexpr std::uint32_t kStandingUnreadable = 2447;
+constexpr std::uint32_t kStandingNoSignData = 2448;
+constexpr std::uint32_t kRevisionLengthDiffers = 2449;
+constexpr std::uint32_t kImageNotShowable = 2450;
+constexpr std::uint32_t kNotLocated = 2451;
+constexpr std::uint32_t kValidForWhatItCovers = 2453;
 
 // The record's sign data for the pad path: everything from the biometric part on.
 std::vector<std::uint8_t> BiometricPart(const std::vector<std::uint8_t>& signData) {
@@ -63,7 +75,7 @@ std::uint32_t ContentSigningAlgorithm(std::u16string_view name) {
 
 ContentSigningFindings CheckContentSignature(const ContentSignature& cs,
                                              const std::filesystem::path& document,
-                                             const std::vector<std::int32_t>& revisionEnds,
+                                             const ContentSigningPlace& place,
                                              SignatureFieldInfo& record) {
   ContentSigningFindings found;
   SetLastError(0);
@@ -84,6 +96,8 @@ ContentSigningFindings CheckContentSignature(const ContentSignature& cs,
     }
   }
   found.noImage = cs.imageDataStream.empty();
+  std::int32_t width = 0, height = 0;
+  found.imageNotShowable = !found.noImage && !BitmapSize(cs.imageDataStream, width, height);
   found.status = CreateHashFromBuffer(record, cs.imageDataStream,
                                       ContentSigningAlgorithm(cs.docAlgorithm), found.hash1);
   if (found.noImage) found.hash1.clear();
@@ -107,24 +121,24 @@ ContentSigningFindings CheckContentSignature(const ContentSignature& cs,
     }
   }
 
+  // What follows the record comes from where it was written, never from the RevisionLength it
+  // names: that value is not signed.
+  found.place = place;
+  found.checksum = record.checksum;
+  found.hash2Status = record.hash2Status;
+  found.padCertificate = record.padCertificateCheck;
+  found.padCertificateProblem = record.padCertificateProblem;
   found.fileLength = FileLength(document);
-  if (cs.revisionLength > 0 && found.fileLength > cs.revisionLength) {
-    // Another content signature whose revision ends where the file ends signed what came after.
-    found.laterSignatureFollows = std::any_of(
-        revisionEnds.begin(), revisionEnds.end(),
-        [&](std::int32_t end) { return end > cs.revisionLength && end == found.fileLength; });
-  }
   found.fileShorter =
       cs.revisionLength > 0 && found.fileLength >= 0 && found.fileLength < cs.revisionLength;
 
-  const bool holds = found.covers.hash1 && !found.noImage &&
+  const bool holds = found.covers.hash1 && !found.noImage && !found.imageNotShowable &&
                      (cs.sdVersion == 10 || !found.noBiometricPart) &&
                      !(found.standardMode && (found.noDocumentLength || found.checksumFailed)) &&
-                     !found.fileShorter;
+                     !found.fileShorter && place.located();
   if (!holds) {
     found.verdict = ContentSigningVerdict::kInvalid;
-  } else if (cs.revisionLength > 0 && found.fileLength > cs.revisionLength &&
-             !found.laterSignatureFollows) {
+  } else if (place.following() > 0) {
     found.verdict = ContentSigningVerdict::kChangedAfterSigning;
   } else {
     found.verdict = ContentSigningVerdict::kValid;
@@ -139,20 +153,44 @@ std::u16string GroupedChecksum(std::u16string checksum) {
   return checksum;
 }
 
-std::string ContentSigningResultText(const ContentSignature& cs,
-                                     const ContentSigningFindings& found,
-                                     const SignatureFieldInfo& record) {
-  std::uint32_t heading = kInvalidHeading;
-  if (found.verdict == ContentSigningVerdict::kValid) heading = kValidHeading;
-  if (found.verdict == ContentSigningVerdict::kChangedAfterSigning) heading = kChangedHeading;
-  std::string text =
-      FormatText(LoadString(heading), {Utf16ToUtf8(cs.name), Utf16ToUtf8(cs.userId),
-                                       LoadString(kNotApplicable), Utf16ToUtf8(cs.signTime)});
-  auto line = [&](const std::string& more) { text += "\n" + more; };
+namespace {
 
-  if (found.standardMode && !record.checksum.empty()) {
+std::string StandingWord(ContentSigningStanding standing) {
+  switch (standing) {
+    case ContentSigningStanding::kValid:
+      return LoadString(kStandingValid);
+    case ContentSigningStanding::kChangedAfterSigning:
+      return LoadString(kStandingChanged);
+    case ContentSigningStanding::kUnreadable:
+      return LoadString(kStandingUnreadable);
+    case ContentSigningStanding::kNoSignData:
+      return LoadString(kStandingNoSignData);
+    case ContentSigningStanding::kInvalid:
+      break;
+  }
+  return LoadString(kStandingInvalid);
+}
+
+ContentSigningStanding StandingOf(ContentSigningVerdict verdict) {
+  switch (verdict) {
+    case ContentSigningVerdict::kValid:
+      return ContentSigningStanding::kValid;
+    case ContentSigningVerdict::kChangedAfterSigning:
+      return ContentSigningStanding::kChangedAfterSigning;
+    case ContentSigningVerdict::kInvalid:
+      break;
+  }
+  return ContentSigningStanding::kInvalid;
+}
+
+// The lines of the verdict text after its heading.
+std::vector<std::string> Notes(const ContentSignature& cs, const ContentSigningFindings& found) {
+  std::vector<std::string> lines;
+  auto line = [&](const std::string& more) { lines.push_back(more); };
+
+  if (found.standardMode && !found.checksum.empty()) {
     line(FormatText(LoadString(kChecksumLabel), {Utf16ToUtf8(cs.hashAlgo)}));
-    line(Utf16ToUtf8(GroupedChecksum(record.checksum)));
+    line(Utf16ToUtf8(GroupedChecksum(found.checksum)));
     line(FormatText(LoadString(kOnlyByChecksum), {Number(cs.contentLength)}));
   } else if (found.standardMode) {
     line(found.noDocumentLength
@@ -165,37 +203,159 @@ std::string ContentSigningResultText(const ContentSignature& cs,
 
   // What the pad's signature vouches for, or why it vouches for nothing.
   if (found.noImage) line(LoadString(kNoImage));
+  if (found.imageNotShowable) line(LoadString(kImageNotShowable));
   if (cs.sdVersion != 10 && found.noBiometricPart) line(LoadString(kNoBiometricPart));
-  if (record.hash2Status == S_OK) {
-    if (found.covers.hash1 && found.covers.hash2) {
+  if (found.hash2Status == S_OK) {
+    // An image that cannot be shown is said above; what the signature covers would name it.
+    if (found.imageNotShowable) {
+    } else if (found.covers.hash1 && found.covers.hash2) {
       line(LoadString(kCoversBoth));
     } else if (found.covers.hash1) {
       line(LoadString(kCoversImageOnly));
     } else {
       line(LoadString(kCoversBiometricOnly));
     }
-  } else if (record.hash2Status == E_INVALIDARG) {
+  } else if (found.hash2Status == E_INVALIDARG) {
     line(LoadString(kNoSignature));
   } else if (!found.noImage) {
     line(LoadString(kSignatureDoesNotMatch));
   }
 
-  // Where the signed revision ends in the file.
-  if (cs.revisionLength <= 0) {
-    line(LoadString(kNoRevisionLength));
-  } else if (found.fileShorter) {
+  // Where the record was written, and what was added after it.
+  const ContentSigningPlace& place = found.place;
+  if (!place.located()) {
+    line(LoadString(kNotLocated));
+  } else if (place.following() > 0) {
+    if (found.verdict == ContentSigningVerdict::kChangedAfterSigning) {
+      line(LoadString(kValidForWhatItCovers));
+    }
+    line(FormatText(LoadString(kChangedAfter),
+                    {place.revision, place.revisions, Number(place.end), Number(place.fileLength),
+                     Number(place.following())}));
+    if (found.later.empty()) {
+      line(LoadString(kNoLaterField));
+    } else {
+      std::string names;
+      for (const LaterContentSigning& later : found.later) {
+        if (!names.empty()) names += ", ";
+        names += Utf16ToUtf8(later.title) + " (" + StandingWord(later.standing) + ")";
+      }
+      line(FormatText(LoadString(kLaterFields), {names}));
+    }
+  }
+  if (found.fileShorter) {
     line(FormatText(LoadString(kFileShorter),
                     {Number(found.fileLength), Number(cs.revisionLength)}));
-  } else if (found.fileLength > cs.revisionLength) {
-    line(FormatText(LoadString(found.laterSignatureFollows ? kLaterSignature : kChangedAfter),
-                    {Number(cs.revisionLength), Number(found.fileLength)}));
+  } else if (cs.revisionLength > 0 && place.located() && cs.revisionLength != place.end) {
+    line(FormatText(LoadString(kRevisionLengthDiffers),
+                    {Number(cs.revisionLength), Number(place.end)}));
   }
 
   // Whether the pad's certificate comes from a trusted pad maker.
-  if (record.padCertificateCheck == PadCertificateCheck::kUntrusted) {
-    line(FormatText(LoadString(kPadNotTrusted), {Utf16ToUtf8(record.padCertificateProblem)}));
-  } else if (record.padCertificateCheck == PadCertificateCheck::kNotVerified) {
+  if (found.padCertificate == PadCertificateCheck::kUntrusted) {
+    line(FormatText(LoadString(kPadNotTrusted), {Utf16ToUtf8(found.padCertificateProblem)}));
+  } else if (found.padCertificate == PadCertificateCheck::kNotVerified) {
     line(LoadString(kPadNotChecked));
   }
+  return lines;
+}
+
+}  // namespace
+
+std::string ContentSigningResultText(const ContentSignature& cs,
+                                     const ContentSigningFindings& found) {
+  std::uint32_t heading = kInvalidHeading;
+  if (found.verdict == ContentSigningVerdict::kValid) heading = kValidHeading;
+  if (found.verdict == ContentSigningVerdict::kChangedAfterSigning) heading = kChangedHeading;
+  std::string text =
+      FormatText(LoadString(heading), {Utf16ToUtf8(cs.name), Utf16ToUtf8(cs.userId),
+                                       LoadString(kNotApplicable), Utf16ToUtf8(cs.signTime)});
+  for (const std::string& line : Notes(cs, found)) text += "\n" + line;
   return text;
+}
+
+std::vector<ContentSigningJudgement> JudgeContentSigningFields(
+    const std::vector<ContentSigningFieldRecord>& fields, const std::filesystem::path& document,
+    SignatureFieldInfo& record) {
+  std::vector<ContentSigningJudgement> judged(fields.size());
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const ContentSigningFieldRecord& field = fields[i];
+    ContentSigningJudgement& j = judged[i];
+    if (!field.readable()) {
+      j.standing = ContentSigningStanding::kUnreadable;
+    } else if (field.cs.signData.empty()) {
+      j.standing = ContentSigningStanding::kNoSignData;
+    } else {
+      record.Reset();
+      j.found = CheckContentSignature(field.cs, document, field.place, record);
+      j.standing = StandingOf(j.found.verdict);
+    }
+  }
+  // The texts name the fields after each one, so they are made once every field is judged.
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    ContentSigningJudgement& j = judged[i];
+    if (!fields[i].readable() || fields[i].cs.signData.empty()) continue;
+    j.found.later = LaterContentSigningFields(fields, judged, i);
+    j.text = ContentSigningResultText(fields[i].cs, j.found);
+  }
+  return judged;
+}
+
+std::vector<LaterContentSigning> LaterContentSigningFields(
+    const std::vector<ContentSigningFieldRecord>& fields,
+    const std::vector<ContentSigningJudgement>& judged, std::size_t at) {
+  std::vector<LaterContentSigning> later;
+  const ContentSigningPlace& place = fields[at].place;
+  if (!place.located()) return later;
+  for (std::size_t i = 0; i < fields.size() && i < judged.size(); ++i) {
+    // A field added after this record was written, or whose record was written after it.
+    if (i == at || !fields[i].hasData ||
+        std::max(fields[i].added, fields[i].place.revision) <= place.revision) {
+      continue;
+    }
+    later.push_back({fields[i].title, judged[i].standing});
+  }
+  return later;
+}
+
+ContentSigningLine ContentSigningFieldLine(const ContentSigningFieldRecord& field,
+                                           const ContentSigningJudgement& judged) {
+  ContentSigningLine out;
+  const std::string title = Utf16ToUtf8(field.title);
+  switch (judged.standing) {
+    case ContentSigningStanding::kUnreadable:
+      out.note = FormatText(LoadString(kRecordUnreadable), {title});
+      return out;
+    case ContentSigningStanding::kNoSignData:
+      out.note = FormatText(LoadString(kNoSignData), {title});
+      return out;
+    case ContentSigningStanding::kValid:
+      out.status = 0;
+      break;
+    case ContentSigningStanding::kChangedAfterSigning:
+      out.status = 1;
+      break;
+    case ContentSigningStanding::kInvalid:
+      out.status = 2;
+      break;
+  }
+  out.valid = out.status < 2;
+  out.trusted = out.valid && judged.found.padCertificate == PadCertificateCheck::kTrusted;
+  // The verdict text after its heading, on one line.
+  for (const std::string& line : Notes(field.cs, judged.found)) {
+    std::string flat;
+    for (char c : line) {
+      if (c == '\r') continue;
+      if (c == '\n' || c == ' ') {
+        if (!flat.empty() && flat.back() != ' ') flat += ' ';
+      } else {
+        flat += c;
+      }
+    }
+    while (!flat.empty() && flat.back() == ' ') flat.pop_back();
+    if (flat.empty()) continue;
+    if (!out.note.empty()) out.note += ' ';
+    out.note += flat;
+  }
+  return out;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The integrity check of one content-signing field, without a key: hash 1 over the image the pad
 // signed, hash 2 over the biometric part of the encrypted sign data, the pad's RSA signature over
-// them, in Standard mode the checksum of the document before signing, and where the signed
-// revision ends in the file. The outcome says exactly what the signature vouches for: it is
-// VALID only when the pad's signature holds and covers the image; a file that goes on after the
-// signed revision without another content signature at its end is CHANGED AFTER SIGNING.
+// them, in Standard mode the checksum of the document before signing, and where in the file the
+// record was written (content_signing_fields.h). The outcome says exactly what the signature
+// vouches for: it is VALID only when the pad's signature holds and covers an image that can be
+// shown; a record followed by later revisions is CHANGED AFTER SIGNING, whatever those
+// revisions hold, and its text says how many bytes follow and which content-signing fields were
+// added after it, each with its own verdict.
 //
 // The verifier's dialog shows the text ContentSigningResultText builds; the record keeps what
 // the pad security view reads (mode, algorithms, scheme, signer, hash 2 status, checksum).
@@ -16,11 +18,28 @@
 
 #include "platform/winapi/hresult.h"
 #include "verify/content_signature.h"
+#include "verify/content_signing_fields.h"
 #include "verify/pad_signature.h"
-
-struct SignatureFieldInfo;
+#include "verify/signature_field_info.h"
 
 enum class ContentSigningVerdict : std::uint8_t { kValid, kInvalid, kChangedAfterSigning };
+
+// What a field's check came to, as the verdict of an earlier field names it: its verdict, or why
+// it was not checked.
+enum class ContentSigningStanding : std::uint8_t {
+  kValid,
+  kChangedAfterSigning,
+  kInvalid,
+  kUnreadable,  // the record does not decode
+  kNoSignData,  // the record holds no sign data
+};
+
+// A content-signing field added after another field's record was written (or whose own record
+// was written after it).
+struct LaterContentSigning {
+  std::u16string title;
+  ContentSigningStanding standing = ContentSigningStanding::kInvalid;
+};
 
 struct ContentSigningFindings {
   ContentSigningVerdict verdict = ContentSigningVerdict::kInvalid;
@@ -30,25 +49,68 @@ struct ContentSigningFindings {
   std::vector<std::uint8_t> hash2;  // over the biometric part (none for sign-data version 10)
   PadSignatureCoverage covers;      // what the pad's signature vouches for
   bool noImage = false;
-  bool noBiometricPart = false;  // the sign data's lengths point outside them
+  bool imageNotShowable = false;  // the image is no bitmap that can be shown
+  bool noBiometricPart = false;   // the sign data's lengths point outside them
   bool standardMode = false;
-  bool noDocumentLength = false;       // Standard mode without a ContentLength
-  bool checksumFailed = false;         // Standard mode: the document could not be hashed
-  std::int64_t fileLength = -1;        // -1: the file could not be measured
-  bool fileShorter = false;            // the file ends before the signed revision does
-  bool laterSignatureFollows = false;  // the bytes after the revision end in another signature
+  bool noDocumentLength = false;  // Standard mode without a ContentLength
+  bool checksumFailed = false;    // Standard mode: the document could not be hashed
+  // What the check left in the record, kept for the verdict text.
+  std::u16string checksum;       // Standard mode: Base64 of the document's digest
+  HRESULT hash2Status = E_FAIL;  // the pad signature's verdict, S_OK valid
+  PadCertificateCheck padCertificate = PadCertificateCheck::kNotChecked;
+  std::u16string padCertificateProblem;
+  std::int64_t fileLength = -1;  // -1: the file could not be measured
+  bool fileShorter = false;      // the file ends before the RevisionLength the record names
+  ContentSigningPlace place;     // the revision the record was written in
+  // The content-signing fields added after this record was written (filled by
+  // JudgeContentSigningFields, or by the caller).
+  std::vector<LaterContentSigning> later;
 };
 
-// Checks `cs` against `document`. `revisionEnds` are the RevisionLengths of all content-signing
-// fields of the document, so that a later content signature at the file's end tells a second
-// signature from a change. The caller resets the record for the field (a decryption of its sign
-// data may then fill the pad's items); this sets the field's mode, algorithms, scheme, signer
-// certificate, pad signature verdict and checksum, and empties what an earlier field left of
-// them.
+// Checks `cs` against `document`; `place` is where the record was written in it
+// (LocateContentSigningRevisions). The caller resets the record for the field (a decryption of
+// its sign data may then fill the pad's items); this sets the field's mode, algorithms, scheme,
+// signer certificate, pad signature verdict and checksum, and empties what an earlier field left
+// of them.
 ContentSigningFindings CheckContentSignature(const ContentSignature& cs,
                                              const std::filesystem::path& document,
-                                             const std::vector<std::int32_t>& revisionEnds,
+                                             const ContentSigningPlace& place,
                                              SignatureFieldInfo& record);
+
+// One content-signing field of a document as the integrity check judges it.
+struct ContentSigningJudgement {
+  ContentSigningStanding standing = ContentSigningStanding::kUnreadable;
+  // For a field that was checked (a readable record with sign data):
+  ContentSigningFindings found;
+  std::string text;  // ContentSigningResultText
+};
+
+// Judges every field of `fields` (read and located, content_signing_fields.h) of `document`, in
+// their order, each with `record` reset for it (its trusted pad makers stay); a field's
+// findings name the fields written after it with their standings. Fields without data stand as
+// kUnreadable and are named by no other field.
+std::vector<ContentSigningJudgement> JudgeContentSigningFields(
+    const std::vector<ContentSigningFieldRecord>& fields, const std::filesystem::path& document,
+    SignatureFieldInfo& record);
+
+// The fields of `fields` with data that were added, or whose records were written, in a later
+// revision than the record of fields[at], with the standings of `judged`.
+std::vector<LaterContentSigning> LaterContentSigningFields(
+    const std::vector<ContentSigningFieldRecord>& fields,
+    const std::vector<ContentSigningJudgement>& judged, std::size_t at);
+
+// The status, word and note of a field as the field checker prints it: 0 VALID with nothing
+// after it, 1 VALID for what it covers with later revisions after it, 2 INVALID, 4 INVALID when
+// the field was not checked (its record does not decode or holds no sign data); the note is the
+// verdict text after its heading on one line (for a field not checked: why).
+struct ContentSigningLine {
+  int status = 4;
+  bool valid = false;
+  bool trusted = false;  // a trusted pad maker vouches for the pad of a field that holds
+  std::string note;
+};
+ContentSigningLine ContentSigningFieldLine(const ContentSigningFieldRecord& field,
+                                           const ContentSigningJudgement& judged);
 
 // The checksum as the result shows it: a text longer than 40 characters gets a blank at index
 // 6, 13, 20, 27, 34 and 41 of the growing text (six groups of six characters).
@@ -56,11 +118,11 @@ std::u16string GroupedChecksum(std::u16string checksum);
 
 // The result text of the dialog, in the string table's language: the verdict heading with the
 // field name, the signer, "n/a" as reason and the signing time; in Standard mode the checksum
-// block; then what the signature covers and why a verdict is not VALID, the revision, and whether
-// the pad's certificate comes from a trusted pad maker.
+// block; then what the signature covers and why a verdict is not VALID, the revision the record
+// was written in with what follows it, and whether the pad's certificate comes from a trusted pad
+// maker.
 std::string ContentSigningResultText(const ContentSignature& cs,
-                                     const ContentSigningFindings& findings,
-                                     const SignatureFieldInfo& record);
+                                     const ContentSigningFindings& findings);
 
 // The digest algorithm a record's BioAlgorithm or DocAlgorithm names: "SHA512" SHA-512, any
 // other text SHA-256.

@@ -6,16 +6,19 @@
 
 namespace {
 
-// Parses and loads one side; hands the loaded points to the window.
+// Parses and loads one side; hands the loaded points to the window. A side that gives no
+// points (none imported, or a file that does not load) empties its image: the window shows what
+// the side holds now, never an earlier signature beside the side's new name.
 void LoadSide(int side, IRawDataOwner& owner, std::span<std::uint8_t> blob, bool fullDynamic,
               CSignatureAnalyzeDlg& dialog) {
-  if (blob.empty()) return;
   CRawData record(side, &owner);
-  std::optional<CRawData::Points> parsed = record.ParseBlob(blob);
-  if (!parsed || FAILED(record.LoadPoints(*parsed, fullDynamic))) return;
-  // Only the record's points: the parse buffer's pen-up table that follows them holds no
-  // points, and counted as points it would add strokes at (0, 0).
-  const std::span<const _tagSIGPOINTDATA> points = record.GetPoints();
+  std::span<const _tagSIGPOINTDATA> points;
+  if (!blob.empty()) {
+    std::optional<CRawData::Points> parsed = record.ParseBlob(blob);
+    // Only the record's points: the parse buffer's pen-up table that follows them holds no
+    // points, and counted as points it would add strokes at (0, 0).
+    if (parsed && SUCCEEDED(record.LoadPoints(*parsed, fullDynamic))) points = record.GetPoints();
+  }
   if (side == 1) {
     dialog.SetSignature1(points.data(), points.size());
   } else {

@@ -28,7 +28,7 @@ struct AnalyzeCommandInput {
 // 2. On first use, makes the window (parent `ownerWindow`) and initialises it.
 // 3. Parses each side's blob with a record of that side and loads it with the full-dynamic
 //    flag; a side that loads hands the record's points to the window. A side that gives no
-//    points leaves its image as it was.
+//    points (nothing imported, or a blob that does not load) empties its image.
 // 4. Resets the selection, shows the window if hidden and gives it the focus.
 void RunAnalyzeCommand(std::unique_ptr<CSignatureAnalyzeDlg>& dialog, QWidget* ownerWindow,
                        IGLViewOwner& viewOwner, IRawDataOwner& recordOwner,

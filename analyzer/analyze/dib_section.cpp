@@ -1,5 +1,6 @@
 #include "analyzer/analyze/dib_section.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -29,6 +30,27 @@ std::uint32_t Over(std::uint32_t source, std::uint32_t alpha, std::uint32_t dest
     out |= std::min<std::uint32_t>(255, s + Inv(alpha, d)) << shift;
   }
   return out;
+}
+
+// A level drawn in the blue byte, opaque so that painting keeps it exactly.
+QColor LevelColour(std::uint32_t level) {
+  return QColor::fromRgb(0, 0, static_cast<int>(std::min<std::uint32_t>(level, 255)));
+}
+
+// A painter that writes its colours as they are, without smoothing.
+void BeginExact(QPainter& painter, QImage& image) {
+  painter.begin(&image);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+}
+
+// The rectangle inset by `inset` on every side, as the painter outlines it: its outline covers
+// the pixels from `inset` to width − inset − 1 (and likewise down). Empty when nothing is left.
+QRectF Inset(int width, int height, int inset) {
+  const int w = width - 2 * inset - 1;
+  const int h = height - 2 * inset - 1;
+  if (w < 0 || h < 0) return {};
+  return QRectF(inset, inset, w, h);
 }
 
 constexpr std::array<std::uint32_t, 4> kStripes = {0xFFFFFFFFu, 0xFFF8F8FFu, 0xFFEAEAF8u,
@@ -194,4 +216,137 @@ void CDIBSection::BlendWithConstantAt(const CDIBSection& other, int x, int y,
     }
     dest = Over(scaled, Mul(constant, Alpha(source)), dest);
   });
+}
+
+// ---- Masks, shadows and panels --------------------------------------------------------------
+
+bool CDIBSection::LoadWithMask(const QString& colourName, const QString& maskName) {
+  const QImage colour = QImage(colourName).convertToFormat(QImage::Format_RGB32);
+  const QImage mask = QImage(maskName).convertToFormat(QImage::Format_RGB32);
+  if (colour.isNull() || mask.isNull() || colour.size() != mask.size()) {
+    Release();
+    return false;
+  }
+  Create(colour.width(), colour.height());
+  if (!IsValid()) return false;
+  for (int y = 0; y < height_; ++y) {
+    const auto* c = reinterpret_cast<const std::uint32_t*>(colour.constScanLine(y));
+    const auto* m = reinterpret_cast<const std::uint32_t*>(mask.constScanLine(y));
+    std::uint32_t* out = Row(y);
+    for (int x = 0; x < width_; ++x) {
+      if ((m[x] & 0x00FFFFFFu) == 0) {
+        out[x] = 0;
+        continue;
+      }
+      const std::uint32_t a = m[x] & 0xFF;
+      std::uint32_t pixel = a << 24;
+      for (int shift = 0; shift < 24; shift += 8) pixel |= Mul(a, (c[x] >> shift) & 0xFF) << shift;
+      out[x] = pixel;
+    }
+  }
+  return true;
+}
+
+void CDIBSection::RoundedShadow(std::uint8_t opacity, int count, bool gradient, bool highlight,
+                                std::uint8_t level) {
+  if (!IsValid() || count <= 0) return;
+  const std::uint32_t step = level / static_cast<std::uint32_t>(count);
+  const std::uint32_t top = step * static_cast<std::uint32_t>(count);
+  {
+    QPainter painter;
+    BeginExact(painter, image_);
+    for (int i = 0; i < count; ++i) {
+      const QRectF ring = Inset(width_, height_, i);
+      if (ring.isNull()) break;
+      const int corner = gradient ? 3 * count - 2 * i : 2 * (count - i);
+      const QColor ringLevel = LevelColour(step * static_cast<std::uint32_t>(i + 1));
+      const bool nextToLast = i == count - 2;
+      painter.setBrush(nextToLast ? QColor(Qt::white) : ringLevel);
+      painter.setPen(nextToLast && highlight ? QColor(0xDF, 0xDF, 0xDF) : ringLevel);
+      painter.drawRoundedRect(ring, corner / 2.0, corner / 2.0);
+    }
+  }
+  ForEachPixel([&](std::uint32_t& pixel, int, int) {
+    const std::uint32_t colour = pixel & 0x00FFFFFFu;
+    if (colour == 0) {
+      pixel = 0;
+    } else if (colour == top) {
+      pixel = std::uint32_t{opacity} << 24;
+    } else {
+      pixel = (colour & 0xFF) << 24;
+    }
+  });
+}
+
+void CDIBSection::FrameShadow(int count, bool fullRectangle) {
+  if (!IsValid() || count <= 0) return;
+  const std::uint32_t step = 255 / static_cast<std::uint32_t>(count);
+  {
+    QPainter painter;
+    BeginExact(painter, image_);
+    painter.setBrush(Qt::NoBrush);
+    for (int i = 0; i < count; ++i) {
+      const QRectF outline = Inset(width_, height_, i);
+      if (outline.isNull()) break;
+      painter.setPen(LevelColour(step * static_cast<std::uint32_t>(i + 1)));
+      if (fullRectangle) {
+        painter.drawRect(outline);
+        continue;
+      }
+      const int right = width_ - 1 - i;
+      const int bottom = height_ - 1 - i;
+      const QPoint corners[] = {
+          {width_ - count, i}, {right, i}, {right, bottom}, {i, bottom}, {i, height_ - count - 1}};
+      // Without repeated points: a segment of no length would leave out the next one's start.
+      QPolygon line;
+      for (const QPoint& corner : corners) {
+        if (line.isEmpty() || line.back() != corner) line << corner;
+      }
+      painter.drawPolyline(line);
+    }
+  }
+  ForEachPixel([](std::uint32_t& pixel, int, int) {
+    if ((pixel & 0xFF) != 0) pixel = (pixel & 0xFF) << 24;
+  });
+}
+
+void CDIBSection::RoundedMask(std::uint8_t opacity, int cornerSize) {
+  if (!IsValid()) return;
+  // Drawn on a picture of its own in a colour neither the outline nor the inside has, so the
+  // corners the rectangle leaves out are known afterwards.
+  constexpr QRgb kUntouched = 0xFFFF00FFu;
+  QImage drawing(width_, height_, QImage::Format_RGB32);
+  drawing.fill(kUntouched);
+  {
+    QPainter painter;
+    BeginExact(painter, drawing);
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(Inset(width_, height_, 0), cornerSize / 2.0, cornerSize / 2.0);
+  }
+  ForEachPixel([&](std::uint32_t& pixel, int x, int y) {
+    const QRgb drawn = drawing.pixel(x, y);
+    if (drawn == kUntouched) {
+      pixel = 0;
+    } else if ((drawn & 0x00FFFFFFu) == 0) {
+      pixel = 0xDF000000u;
+    } else {
+      pixel = std::uint32_t{opacity} << 24;
+    }
+  });
+}
+
+void CDIBSection::BuildPanel(std::uint8_t opacity, int border) {
+  if (!IsValid() || border < 0) return;
+  image_.fill(0u);
+  RoundedShadow(opacity, border, true, false, 255);
+  inner_ = {};
+  const int maskWidth = width_ - 2 * border;
+  const int maskHeight = height_ - 3 * border / 2;
+  if (maskWidth <= 0 || maskHeight <= 0) return;
+  CDIBSection mask;
+  mask.Create(maskWidth, maskHeight);
+  mask.RoundedMask(opacity, border);
+  Blit(mask, border, border / 2, false);
+  inner_ = Rect32{border, border / 2, border + maskWidth, border / 2 + maskHeight};
 }

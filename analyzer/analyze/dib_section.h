@@ -14,6 +14,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QString>
 #include <cstdint>
 
 #include "platform/winapi/colorref.h"
@@ -92,8 +93,39 @@ class CDIBSection {
     BlendWithConstantAt(other, 0, 0, constant);
   }
   void BlendWithConstantAt(const CDIBSection& other, int x, int y, std::uint8_t constant);
-  // The inner rectangle (set by a panel builder; empty here).
+  // The inner rectangle: the area BuildPanel leaves for the panel's content (empty before).
   Rect32 InnerRect() const { return inner_; }
+
+  // ---- Masks, shadows and panels -----------------------------------------------------------
+  // A level is a grey step kept in the blue byte while these draw; Mul(a, c) is a·c / 255 and
+  // Inv(a, c) is (255 − a)·c / 255, both rounded down.
+
+  // Loads a colour picture and its mask (image files or Qt resources of the same size): the
+  // bitmap gets the colour picture's size; where the mask is not black, its blue byte a is the
+  // opacity and every colour channel c becomes Mul(a, c); elsewhere the pixel is 0. False, and
+  // the bitmap released, when either cannot be read or the sizes differ.
+  bool LoadWithMask(const QString& colourName, const QString& maskName);
+  // `count` nested rounded rectangles, ring i inset by i pixels with a corner (ellipse) size of
+  // 3·count − 2i with `gradient`, else 2·(count − i); ring i is filled and outlined at level
+  // ⌊level ÷ count⌋·(i + 1), except ring count − 2, which is filled white (and outlined 0xDFDFDF
+  // with `highlight`). Then every pixel that is not 0 becomes black: with `opacity` where it is
+  // the innermost ring's level, else with its blue byte as the opacity.
+  void RoundedShadow(std::uint8_t opacity, int count, bool gradient, bool highlight,
+                     std::uint8_t level);
+  // `count` outlines, outline i inset by i pixels at level ⌊255 ÷ count⌋·(i + 1): whole
+  // rectangles with `fullRectangle`, else only the right and bottom sides, drawn from
+  // (width − count, i) round the lower right corner to (i, height − count − 1). Then every pixel
+  // whose blue byte is not 0 becomes black with that byte as the opacity.
+  void FrameShadow(int count, bool fullRectangle);
+  // A white rounded rectangle with a black outline over the whole bitmap (corner size
+  // `cornerSize`): the outline becomes 0xDF000000, the inside black with `opacity`, and the
+  // corners outside it 0.
+  void RoundedMask(std::uint8_t opacity, int cornerSize);
+  // A panel: the whole bitmap a rounded shadow of `border` rings (gradient, level 255, with
+  // `opacity`), then a rounded mask of `opacity` and corner size `border`, width − 2·border by
+  // height − ⌊3·border ÷ 2⌋, laid at (border, ⌊border ÷ 2⌋) where it is not transparent. That
+  // area becomes the inner rectangle (empty when the bitmap is too small for it).
+  void BuildPanel(std::uint8_t opacity, int border);
 
  private:
   std::uint32_t* Row(int y) { return reinterpret_cast<std::uint32_t*>(image_.scanLine(y)); }

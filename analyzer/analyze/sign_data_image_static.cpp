@@ -78,8 +78,8 @@ void CSignDataImageStatic::Render() {
     CreateBackBuffers();
   }
   if (!front_->IsValid() || !back_->IsValid()) return;  // no buffers (a control without area)
-  // The background goes onto the front buffer and the signature over it; a replay tick draws
-  // only the points it has uncovered.
+  // The background goes onto the front buffer and the signature over it; the renderer redraws
+  // only what changed since its last pass.
   renderer_.Render(back_->Image(), *front_->GetDC(), content_, RenderInput());
 }
 

@@ -49,8 +49,9 @@ class CSignDataImageStatic : public QWidget {
   void Redraw();
   // Shows the front buffer; with `validate` at once, else at the next paint.
   void Present(bool validate);
-  // Copies the back buffer onto the front buffer and draws the signature over it (after a
-  // replay tick only what the tick uncovered is drawn anew).
+  // Copies the back buffer onto the front buffer and draws the signature over it; the renderer
+  // keeps its drawing, so a step, a replay tick or a new position of the cross-hair draws only
+  // what it changes.
   void Render();
   // Makes both buffers at the control's size and stripes the back buffer.
   void CreateBackBuffers();

@@ -15,6 +15,7 @@
 #include "analyzer/analyze/core/analyze_dialog_template.h"
 #include "analyzer/analyze/sign_data_image_static.h"
 #include "analyzer/analyze/toggle_button.h"
+#include "graph/dialog_units.h"
 #include "platform/controls/qt_colorref.h"
 #include "platform/controls/ui_text.h"
 #include "platform/winapi/format_text.h"
@@ -28,13 +29,15 @@ QString Qs(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-// Places a control at its template position and names it by its id.
+// Places a control at its template position and names it by its id. The template's pixels are
+// those of the original's dialog font; they grow with the window's font.
 template <class W>
 W* Placed(W* control, int id) {
   control->setObjectName(QString::number(id));
   if (const std::optional<Rect32> r = analyze::TemplateRect(id)) {
-    control->setGeometry(r->left, r->top, static_cast<int>(r->Width()),
-                         static_cast<int>(r->Height()));
+    control->setGeometry(graph::DesignPixelsToPixels(
+        control->parentWidget(),
+        QRect(r->left, r->top, static_cast<int>(r->Width()), static_cast<int>(r->Height()))));
   }
   if (analyze::TemplateClipsSiblings(id)) control->setProperty(kClipSiblingsProperty, true);
   return control;
@@ -81,8 +84,9 @@ CSignatureAnalyzeDlg::CSignatureAnalyzeDlg(int* renderMode1, int* renderMode2,
   side2_.number = 2;
   side1_.renderMode = renderMode1;
   side2_.renderMode = renderMode2;
-  resize(analyze::kTemplateWidth, analyze::kTemplateHeight);
-  setMinimumSize(kMinTrackWidth, kMinTrackHeight);
+  resize(
+      graph::DesignPixelsToPixels(this, QSize(analyze::kTemplateWidth, analyze::kTemplateHeight)));
+  setMinimumSize(graph::DesignPixelsToPixels(this, QSize(kMinTrackWidth, kMinTrackHeight)));
   CreateControls(mainDialog);
   for (Side* side : {&side1_, &side2_}) {
     side->timer.setInterval(kReplayTimerMs);
@@ -218,6 +222,8 @@ bool CSignatureAnalyzeDlg::OnInitDialog() {
 
 void CSignatureAnalyzeDlg::SetSignature(Side& side, const _tagSIGPOINTDATA* points,
                                         std::size_t count) {
+  static constexpr _tagSIGPOINTDATA kNoPoints{};
+  if (count == 0) points = &kNoPoints;  // the image empties itself for a count of 0
   float scale = 0.0f;
   side.image->SetPoints(points, count, &scale);
   side.scale = scale;
@@ -234,11 +240,26 @@ void CSignatureAnalyzeDlg::SetSignature2(const _tagSIGPOINTDATA* points, std::si
 void CSignatureAnalyzeDlg::ResetSelection() {
   for (Side* side : {&side1_, &side2_}) {
     const int count = side->image->GetPointCount();
-    if (count <= 0) continue;
+    if (count <= 0) {
+      EmptySide(*side);
+      continue;
+    }
     side->scrollBar->setRange(0, count - 1);
     side->position = 0;
     SelectPoint(side->number, 0);
   }
+}
+
+void CSignatureAnalyzeDlg::EmptySide(Side& side) {
+  if (side.replay->GetCheck()) {
+    side.replay->SetCheck(false);
+    OnReplayClicked(side.number);
+  }
+  side.scrollBar->setRange(0, 0);
+  side.position = -1;
+  side.readouts = {};
+  UpdateData();
+  side.image->Redraw();
 }
 
 void CSignatureAnalyzeDlg::FillRenderModeCombo(QComboBox* box, int mode) {

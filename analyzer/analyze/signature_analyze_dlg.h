@@ -35,6 +35,7 @@ class CSignatureAnalyzeDlg : public QDialog {
 
  public:
   static constexpr int kTemplateId = 141;
+  // The least size, in pixels of the original's dialog font (as the template's).
   static constexpr int kMinTrackWidth = 640;
   static constexpr int kMinTrackHeight = 480;
   // The mode box's texts: strings 2037 to 2042 for modes 0 to 5.
@@ -56,11 +57,13 @@ class CSignatureAnalyzeDlg : public QDialog {
   // false when called again (or when the layout table does not fit the template).
   bool OnInitDialog();
 
-  // A side's points (null: nothing changes). The image takes a copy; its out scale (0 when
-  // none) becomes the side's scale value. Nothing is drawn until ResetSelection.
+  // A side's points (null with a count: nothing changes; a count of 0 empties the side). The
+  // image takes a copy; its out scale (0 when none) becomes the side's scale value. Nothing is
+  // drawn until ResetSelection.
   void SetSignature1(const _tagSIGPOINTDATA* points, std::size_t count);
   void SetSignature2(const _tagSIGPOINTDATA* points, std::size_t count);
-  // Each side with points gets the scroll range of its points and point 0 selected.
+  // Each side with points gets the scroll range of its points and point 0 selected; a side
+  // without points stops its replay, empties its read-outs and draws an empty image.
   void ResetSelection();
 
   float GetScale1() const { return side1_.scale; }
@@ -121,6 +124,8 @@ class CSignatureAnalyzeDlg : public QDialog {
   const Side& SideOf(int side) const { return side == 2 ? side2_ : side1_; }
   Side& OtherSide(const Side& side) { return &side == &side1_ ? side2_ : side1_; }
   void SetSignature(Side& side, const _tagSIGPOINTDATA* points, std::size_t count);
+  // A side without points: no replay, no position, empty read-outs and image.
+  void EmptySide(Side& side);
   void FillRenderModeCombo(QComboBox* box, int mode);
   void SelectPoint(int side, int index);
   void UpdateReadouts(Side& side, const _tagSIGPOINTDATA& record, int segmentNumber, int index);

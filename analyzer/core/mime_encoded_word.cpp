@@ -136,7 +136,8 @@ std::string QuotedPrintableCodec::Encode(std::string_view text) const {
 
 std::string DecodeEncodedWord(std::string line) {
   if (line.size() >= 2 && line[line.size() - 2] == '\r') line.resize(line.size() - 2);
-  const std::size_t first = line.find_first_not_of(" \t");
+  // Blanks only: a tab in front of the word stays with the text in front of it.
+  const std::size_t first = line.find_first_not_of(' ');
   const std::string_view rest =
       first == std::string::npos ? std::string_view() : std::string_view(line).substr(first);
   const std::size_t start = rest.find("=?");
@@ -144,7 +145,9 @@ std::string DecodeEncodedWord(std::string line) {
   const std::string_view prefix = rest.substr(0, start);
 
   // The word ends at "?="; a Q word whose text starts with "=" has "?Q?=" first, so the end is
-  // looked for after that.
+  // looked for after that. The marker is searched with its leading "?": a Q word whose text ends
+  // in "Q" ("FAQ?=") holds "Q?=" at its end, and searching only after that would lose the end
+  // marker and take the rest of the line into the word.
   std::string_view word = rest.substr(start);
   std::string_view suffix;
   std::size_t from = 2;

@@ -50,9 +50,10 @@ class QuotedPrintableCodec {
 };
 
 // The header line with its encoded word decoded: the text in front of the word (leading blanks
-// dropped), the decoded text, and the text after the word. The line comes back unchanged (but
-// without a final CR LF) when it holds no "=?", when the word names neither "?Q?" nor "?B?", or
-// when fewer than four characters follow that marker. In Q words "_" is a blank.
+// dropped; a tab and what follows it stay), the decoded text, and the text after the word. The line
+// comes back unchanged (but without a final CR LF) when it holds no "=?", when the word names
+// neither "?Q?" nor "?B?", or when fewer than four characters follow that marker. In Q words "_" is
+// a blank.
 std::string DecodeEncodedWord(std::string line);
 
 }  // namespace mime

@@ -18,6 +18,13 @@ GQtPrintDialog::GQtPrintDialog(std::shared_ptr<QPrinter> printer, QWidget* paren
   settings_.maxPage = 0xFFFF;
 }
 
+GQtPrintDialog::~GQtPrintDialog() {
+  // Only a confirmed dialog has a device mode; a cancelled one leaves the printer as it was.
+  if (printer_ && settings_.devMode) {
+    printer_->setCopyCount(std::max<int>(settings_.devMode->copies, 1));
+  }
+}
+
 int GQtPrintDialog::DoModal() {
   if (!printer_) return kIdCancel;
   QPrintDialog dialog(printer_.get(), parent_);

@@ -14,9 +14,13 @@
 class QtPrompts;
 
 // Qt's print dialog (QPrintDialog) over `printer`, honouring the dialog flags of its settings.
+// The printer is the program's current printer and its copy count the program's device mode:
+// when the dialog goes, the copy count its settings end with goes back to the printer, so the
+// next job offers what this one left (one copy after a printed document).
 class GQtPrintDialog final : public IPrintDialog {
  public:
   GQtPrintDialog(std::shared_ptr<QPrinter> printer, QWidget* parent);
+  ~GQtPrintDialog() override;
   int DoModal() override;
   gprint::PrintDlg& Settings() override { return settings_; }
 

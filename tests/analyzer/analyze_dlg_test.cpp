@@ -7,12 +7,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "analyzer/orbitrace_dlg.h"
 #include "glview/core/view_owner.h"
 #include "glview/opengl_wnd.h"
+#include "graph/dialog_units.h"
 #include "platform/winapi/string_table.h"
 #include "support/test_paths.h"
 #include "tests/support/scripted_prompts.h"
@@ -137,21 +140,26 @@ TEST_F(AnalyzeWindow, StartsWithItsModeBoxesSpeedAndMinimumSize) {
   EXPECT_EQ(speed->palette().color(QPalette::WindowText), QColor(0, 0, 255));
   EXPECT_EQ(Control<QSlider>(1076)->maximum(), 10);
 
-  EXPECT_EQ(dlg_->minimumSize(), QSize(640, 480));
+  // The least size is the template's, in pixels that grow with the window's font.
+  const QSize least = graph::DesignPixelsToPixels(dlg_.get(), QSize(640, 480));
+  EXPECT_EQ(dlg_->minimumSize(), least);
   dlg_->show();
   dlg_->resize(300, 200);
   QApplication::processEvents();
-  EXPECT_GE(dlg_->width(), 640);
-  EXPECT_GE(dlg_->height(), 480);
+  EXPECT_GE(dlg_->width(), least.width());
+  EXPECT_GE(dlg_->height(), least.height());
   EXPECT_FALSE(dlg_->OnInitDialog());  // once only
 
   // The layout follows a larger window: the images share the height at the centre.
-  dlg_->resize(1040, 640);
+  const QRect image1 = Control(1030)->geometry();
+  const QRect image2 = Control(1040)->geometry();
+  const QRect close = Control(2)->geometry();
+  dlg_->resize(dlg_->size() + QSize(400, 160));
   QApplication::processEvents();
-  EXPECT_EQ(Control(1030)->geometry(), QRect(8, 8, 792, 276));
-  EXPECT_EQ(Control(1040)->geometry(), QRect(8, 328, 792, 276));
-  EXPECT_EQ(Control(2)->geometry(), QRect(952, 604, 80, 26));
-  EXPECT_EQ(dlg_->Image(1)->FrontImage().size(), QSize(792, 276));
+  EXPECT_EQ(Control(1030)->geometry(), image1.adjusted(0, 0, 400, 80));
+  EXPECT_EQ(Control(1040)->geometry(), image2.adjusted(0, 80, 400, 160));
+  EXPECT_EQ(Control(2)->geometry(), close.translated(400, 160));
+  EXPECT_EQ(dlg_->Image(1)->FrontImage().size(), image1.size() + QSize(400, 80));
 }
 
 TEST_F(AnalyzeWindow, MovesOntoItsParentsRectangle) {
@@ -162,7 +170,10 @@ TEST_F(AnalyzeWindow, MovesOntoItsParentsRectangle) {
   dlg.OnInitDialog();
   EXPECT_EQ(dlg.size(), parent.size());
   EXPECT_EQ(dlg.pos(), parent.pos());
-  EXPECT_EQ(dlg.findChild<QWidget*>("1040")->geometry().bottom(), 700 - 36 - 1);
+  // Image 2 keeps its template distance from the bottom edge (36 pixels of the template).
+  const int below = graph::DesignPixelsToPixels(&dlg, QPoint(0, 480)).y() -
+                    graph::DesignPixelsToPixels(&dlg, QPoint(0, 444)).y();
+  EXPECT_EQ(dlg.findChild<QWidget*>("1040")->geometry().bottom(), 700 - below - 1);
 }
 
 TEST_F(AnalyzeWindow, SteppingUpdatesTheReadouts) {
@@ -205,6 +216,41 @@ TEST_F(AnalyzeWindow, SteppingUpdatesTheReadouts) {
   EXPECT_EQ(dlg_->Position(1), 0);
 }
 
+TEST_F(AnalyzeWindow, TheWidestReadoutsFitTheirControls) {
+  // The largest values a record holds: 131,070 points (two 16-bit counts), a pen-up point every
+  // other one, 32-bit coordinates and pressures, unsigned 32-bit times.
+  std::vector<_tagSIGPOINTDATA> points;
+  for (std::uint32_t i = 0; i < 131'070; ++i) {
+    points.push_back({100 + static_cast<int>(i % 300), 100 + static_cast<int>(i / 300),
+                      i % 2 == 0 ? 0 : 500, i});
+  }
+  points.back() = {
+      std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min(),
+      std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::uint32_t>::max()};
+  Load1(points);
+  dlg_->show();
+  QApplication::processEvents();
+  dlg_->SelectPoint1(static_cast<int>(points.size()) - 1);
+  EXPECT_EQ(Text(1051), "4294967295(4294967295)");
+  EXPECT_EQ(Text(1033), "131070(131070)");
+
+  for (int id : {1055, 1033, 1034, 1035, 1032, 1051}) {
+    auto* label = Control<QLabel>(id);
+    const QFontMetrics metrics(label->font());
+    // Each digit as the font's widest, so no value of as many digits is wider.
+    QChar widest = '0';
+    for (char d = '0'; d <= '9'; ++d) {
+      if (metrics.horizontalAdvance(QChar(d)) > metrics.horizontalAdvance(widest)) widest = d;
+    }
+    QString text = label->text();
+    for (QChar& c : text) {
+      if (c.isDigit()) c = widest;
+    }
+    EXPECT_LE(metrics.horizontalAdvance(text), label->contentsRect().width())
+        << id << ": " << text.toStdString();
+  }
+}
+
 TEST_F(AnalyzeWindow, ASideWithoutPointsStaysEmpty) {
   Load1(Strokes(1, 5));
   dlg_->resize(800, 600);
@@ -223,6 +269,30 @@ TEST_F(AnalyzeWindow, ASideWithoutPointsStaysEmpty) {
   }
   EXPECT_EQ(dlg_->GetScale2(), 0.0f);
   EXPECT_FLOAT_EQ(dlg_->GetScale1(), 1000.0f / 80.0f);  // x extent 80, no y extent
+}
+
+TEST_F(AnalyzeWindow, ASideEmptiedWhileItReplaysStopsAndShowsNothing) {
+  Load1(Strokes(2, 10));
+  dlg_->resize(800, 600);
+  QApplication::processEvents();
+  QTest::mouseClick(Button(1065), Qt::LeftButton);
+  ASSERT_TRUE(dlg_->IsReplayTimerActive(1));
+  Tick(30);
+
+  dlg_->SetSignature1(nullptr, 0);
+  dlg_->ResetSelection();
+  EXPECT_FALSE(dlg_->IsReplayTimerActive(1));
+  EXPECT_FALSE(Button(1065)->isChecked());
+  EXPECT_EQ(dlg_->Image(1)->GetPointCount(), 0);
+  EXPECT_EQ(dlg_->Position(1), -1);
+  EXPECT_EQ(Control<QScrollBar>(1031)->maximum(), 0);
+  EXPECT_EQ(Readouts1(), std::vector<std::string>(6, ""));
+  EXPECT_EQ(dlg_->GetScale1(), 0.0f);
+  // The image is the stripes alone.
+  CDIBSection stripes;
+  stripes.Create(dlg_->Image(1)->FrontImage().width(), dlg_->Image(1)->FrontImage().height());
+  stripes.FillStripeBackground();
+  EXPECT_EQ(dlg_->Image(1)->FrontImage(), stripes.Image());
 }
 
 TEST_F(AnalyzeWindow, ChoosingARenderModeSetsTheMainDialogsModeAndRedraws) {
@@ -424,10 +494,13 @@ TEST(AnalyzeCommand, TheAnalyzeButtonOpensTheWindowWithBothSides) {
   EXPECT_EQ(main.RenderMode(1), chosen);
   EXPECT_EQ(dlg->findChild<QComboBox*>("1060")->currentData().toInt(), chosen);
 
-  // A side emptied later keeps what its image showed.
+  // A side emptied later is empty in the window too: no points, no position, no read-outs.
   main.ClearSide(2);
   analyze->click();
-  EXPECT_EQ(dlg->Image(2)->GetPointCount(), count);
+  EXPECT_EQ(dlg->Image(2)->GetPointCount(), 0);
+  EXPECT_EQ(dlg->Position(2), -1);
+  EXPECT_EQ(dlg->findChild<QLabel*>("1043")->text().toStdString(), "");
+  EXPECT_EQ(dlg->Image(1)->GetPointCount(), count);
   main.OnCancel();
 }
 

@@ -1,5 +1,6 @@
 // The analyse window's drawing without a display: the off-screen bitmap (creation, stripes,
-// compositing) and each render mode drawn into an image, checked by pixel probes.
+// compositing), each render mode drawn into an image, checked by pixel probes, and the renderer
+// that keeps its drawing, checked against whole drawings.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "analyzer/analyze/dib_section.h"
 #include "analyzer/analyze/sign_data_render.h"
+#include "tests/analyzer/crossing_strokes.h"
 
 namespace {
 
@@ -347,7 +349,7 @@ TEST(SignDataRenderer, AReplayTickDrawsOnlyWhatItUncoversAndMatchesAWholeDrawing
     for (std::uint32_t limit : {0u, 15u, 45u, 55u, 95u, 130u, 20u, kReplayShowAll}) {
       scene.content.SetReplayLimit(limit);
       renderer.Render(back.Image(), kept, scene.content, input);
-      const bool continues = mode != kRenderPoints && limit != 0 && limit != 20;
+      const bool continues = limit != 0 && limit != 20;
       EXPECT_EQ(renderer.LastPassContinued(), continues) << "mode " << mode << " at " << limit;
       QImage whole = back.Image().copy();
       RenderSignData(whole, scene.content, input);
@@ -379,6 +381,86 @@ TEST(SignDataRenderer, AReplayTickDrawsOnlyWhatItUncoversAndMatchesAWholeDrawing
   whole = back.Image().copy();
   RenderSignData(whole, scene.content, {kRenderDynamic1, {}, 1000});
   EXPECT_EQ(kept, whole);
+}
+
+TEST(SignDataRenderer, StepsReplaysAndModeChangesGiveTheWholeDrawing) {
+  SignPointSegments content = testsupport::CrossingStrokes();
+  CDIBSection back;
+  back.Create(200, 140);
+  back.FillStripeBackground();
+  SignDataRenderer renderer;
+  QImage kept = back.Image().copy();
+  const int count = content.GetPointCount();
+  const std::uint32_t total = content.GetTotalTime();
+  // Point 0 is a stroke of its own, points 1 and 2 the next, 3 to 5 the third.
+  struct Pass {
+    int point;
+    std::uint32_t limit;
+    bool strokeChanges;  // the highlighted stroke differs from the pass before
+    bool shrinks;        // fewer points shown than before
+  };
+  const Pass passes[] = {
+      {0, kReplayShowAll, false, false},  // the mode's first pass
+      {5, kReplayShowAll, true, false},
+      {4, kReplayShowAll, false, false},  // the same stroke: the cross-hair moves
+      {count - 1, kReplayShowAll, true, false},
+      {count / 2, total / 3, true, true},
+      {count / 2, total / 2, false, false},  // a replay tick
+      {7, total / 2, true, false},           // a step while replaying
+      {2, total / 2 + 40, true, false},
+      {2, kReplayShowAll, false, false},
+  };
+  for (int mode = 0; mode < kRenderModeCount; ++mode) {
+    const SignDataRenderInput input{mode, {}, 1000};
+    for (std::size_t i = 0; i < std::size(passes); ++i) {
+      const Pass& pass = passes[i];
+      content.SelectPoint(pass.point, nullptr, nullptr);
+      content.SetReplayLimit(pass.limit);
+      renderer.Render(back.Image(), kept, content, input);
+      QImage whole = back.Image().copy();
+      RenderSignData(whole, content, input);
+      ASSERT_EQ(kept, whole) << "mode " << mode << " pass " << i;
+
+      // Only the first pass of a mode, or fewer points shown, start the drawing over.
+      const bool whileKept = i > 0 && !pass.shrinks;
+      EXPECT_EQ(renderer.LastPassContinued(), whileKept) << "mode " << mode << " pass " << i;
+      if (whileKept && pass.strokeChanges) {
+        EXPECT_GT(renderer.LastPassTiles(), 0u) << "mode " << mode << " pass " << i;
+        EXPECT_LT(renderer.LastPassTiles(), 13u * 9u) << "mode " << mode << " pass " << i;
+      }
+    }
+  }
+}
+
+TEST(SignDataRenderer, AStepBetweenStrokesOverTheWholeImageGivesTheWholeDrawing) {
+  // Two strokes zigzagging over all of the image, one across and one down.
+  std::vector<_tagSIGPOINTDATA> points;
+  std::uint32_t t = 0;
+  for (int i = 0; i < 40; ++i) {
+    points.push_back({10 + i * 25, i % 2 == 0 ? 10 : 700, i == 0 ? 0 : 400 + i, t += 5});
+  }
+  for (int i = 0; i < 40; ++i) {
+    points.push_back({i % 2 == 0 ? 10 : 1000, 10 + i * 17, i == 0 ? 0 : 900 - i, t += 5});
+  }
+  SignPointSegments content;
+  content.SetPoints(points.data(), points.size(), nullptr);
+  CDIBSection back;
+  back.Create(200, 140);
+  back.FillStripeBackground();
+  for (int mode = 0; mode < kRenderModeCount; ++mode) {
+    const SignDataRenderInput input{mode, {}, 1000};
+    SignDataRenderer renderer;
+    QImage kept;
+    for (int point : {5, 60, 20}) {
+      content.SelectPoint(point, nullptr, nullptr);
+      renderer.Render(back.Image(), kept, content, input);
+      QImage whole = back.Image().copy();
+      RenderSignData(whole, content, input);
+      ASSERT_EQ(kept, whole) << "mode " << mode << " at " << point;
+    }
+    EXPECT_TRUE(renderer.LastPassContinued()) << mode;
+    EXPECT_EQ(renderer.LastPassTiles(), 13u * 9u) << mode;  // every tile: drawn whole
+  }
 }
 
 }  // namespace

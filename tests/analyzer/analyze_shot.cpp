@@ -1,7 +1,8 @@
 // Screenshots of the analyse window for a person to look at, under a real X server (Xvfb):
 //   analyze_shot OUTDIR FILE1.sdb FILE2.sdb
-// starts the analyser, drops the two files (side 1 and side 2), presses "Analyze", steps side 1
-// to a third of its points and side 2 to two thirds, and writes OUTDIR/analyze-mode-N.png for
+// starts the analyser, drops the two files (side 1 and side 2), presses "Analyze", writes
+// OUTDIR/analyze-open.png of the window as it opens, steps side 1 to a third of its points and
+// side 2 to two thirds, and writes OUTDIR/analyze-mode-N.png for
 // each render mode N (both sides in that mode), then OUTDIR/analyze-replay.png halfway through
 // a replay of both sides at speed 3 (x 0.70), and OUTDIR/analyze-large.png with the window
 // made larger. Exit status 1 when a screenshot could not be written.
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     QTest::qWait(500);
+    ok &= GrabWindow(*analyze, out.filePath(QStringLiteral("analyze-open.png")));
     analyze->SelectPoint1(analyze->Image(1)->GetPointCount() / 3);
     analyze->SelectPoint2(analyze->Image(2)->GetPointCount() * 2 / 3);
     for (int mode = 0; mode < 6; ++mode) {

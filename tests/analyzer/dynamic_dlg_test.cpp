@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <filesystem>
 
+#include "analyzer/app_icon.h"
 #include "analyzer/orbitrace_dlg.h"
 #include "platform/controls/signature_view.h"
 #include "support/test_paths.h"
@@ -71,6 +73,11 @@ TEST_F(WritingDynamics, EachSideInItsOwnControlDrawnAtOnce) {
   EXPECT_FALSE(view1->IsDrawing());
   EXPECT_FALSE(view2->HasSignature());
   EXPECT_TRUE(window->SideBlob(2).empty());
+  // Its small icon is the application's, the main dialog's too.
+  const QImage icon = window->windowIcon().pixmap(16, 16).toImage();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_EQ(icon, orbitrace::OrbitraceIcon().pixmap(16, 16).toImage());
+  EXPECT_EQ(dlg_->windowIcon().pixmap(16, 16).toImage(), icon);
   // It starts over the main dialog, 5 pixels beyond it on every side.
   EXPECT_EQ(window->pos(), dlg_->frameGeometry().topLeft() - QPoint(5, 5));
 

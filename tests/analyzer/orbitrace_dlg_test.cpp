@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -22,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "analyzer/analyze/sign_data_image_static.h"
+#include "analyzer/analyze/signature_analyze_dlg.h"
 #include "analyzer/orbitrace_app.h"
 #include "analyzer/sign_data_file.h"
 #include "glview/gl_availability.h"
@@ -212,16 +215,102 @@ TEST_F(OrbitraceDialog, AnSdbArgumentFillsBothSidesWithTheSameSignature) {
   EXPECT_TRUE(prompts_.shown().empty());
 }
 
-TEST_F(OrbitraceDialog, OtherEndingsAndMissingFilesImportNothingSilently) {
-  for (const std::string& argument :
-       {text_, (scratch_ / "sig.sdbx").string(), (scratch_ / "missing.sdb").string()}) {
-    SCOPED_TRACE(argument);
-    auto dlg = Started(argument);
-    EXPECT_EQ(dlg->StoredBlobCount(1), 0);
-    EXPECT_EQ(dlg->StoredBlobCount(2), 0);
-    EXPECT_EQ(Text(*dlg, COrbitraceDlg::kDescription1), "");
+// Every way a file can fail to load, from each source: the file is said once, with why, except
+// what the file dialog shows for itself (a file that cannot be opened, or is empty). A file
+// that is not read leaves the side as it was; one that is read but gives no signature shows its
+// name over an empty view.
+TEST_F(OrbitraceDialog, AFileThatDoesNotLoadSaysWhyOnce) {
+  const std::string missing = (scratch_ / "missing.sdb").string();
+  const std::string empty = (scratch_ / "empty.sdb").string();
+  testsupport::WriteFile(empty, {});
+  const std::string big = (scratch_ / "big.sdb").string();
+  {
+    std::ofstream out(big, std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(orbitrace::kMaxSignDataFileBytes));
+    out.put('\0');
   }
-  EXPECT_TRUE(prompts_.shown().empty());
+  const std::string shortFile = (scratch_ / "short.sdb").string();
+  const std::vector<std::uint8_t> blob = testsupport::ReadFile(good_);
+  testsupport::WriteFile(shortFile, std::vector<std::uint8_t>(blob.begin(), blob.begin() + 20));
+  std::vector<std::uint8_t> v12 = blob;
+  v12[0] = 12;
+  const std::string version12 = (scratch_ / "v12.sdb").string();
+  testsupport::WriteFile(version12, v12);
+  // Cut a few bytes into the payload: too little of the stream for a single point.
+  std::vector<std::uint8_t> cut = blob;
+  cut.resize(40);
+  const std::string truncated = (scratch_ / "truncated.sdb").string();
+  testsupport::WriteFile(truncated, cut);
+
+  enum class Source { kCommandLine, kDropOnView2, kDropElsewhere, kFileDialog };
+  struct Case {
+    std::string file;
+    const char* why;  // nullptr: nothing is said
+    bool read;        // the side takes the file (its name over an empty view)
+  };
+  const std::vector<Case> cases = {
+      {text_, "its name does not end in .sdb.", false},
+      {missing, "it cannot be opened.", false},
+      {empty, "it is empty.", false},
+      {big, "it is larger than 16 MB, far more than any signature.", false},
+      {shortFile, "it is too short to hold sign data.", true},
+      {version12, "sign data of version 12 are not supported.", true},
+      {truncated, "its sign data are damaged or incomplete.", true},
+      {corrupt_, "its sign data are damaged or incomplete.", true},
+  };
+  for (Source source :
+       {Source::kCommandLine, Source::kDropOnView2, Source::kDropElsewhere, Source::kFileDialog}) {
+    for (const Case& c : cases) {
+      // The file dialog takes any name (a.txt holds a good signature and loads).
+      if (source == Source::kFileDialog && c.file == text_) continue;
+      SCOPED_TRACE(std::to_string(static_cast<int>(source)) + " " + c.file);
+      prompts_.clear();
+      std::unique_ptr<COrbitraceDlg> dlg;
+      COrbitraceApp app;
+      if (source == Source::kCommandLine) {
+        app.InitInstance({QString::fromStdString(c.file)}, prompts_, [&](COrbitraceDlg& d) {
+          EXPECT_TRUE(d.OnInitDialog());
+          // Both sides took the file, or neither did.
+          EXPECT_EQ(d.SideFileName(1), c.read ? c.file : "");
+          EXPECT_EQ(d.SideFileName(2), c.read ? c.file : "");
+          EXPECT_EQ(Text(d, COrbitraceDlg::kDescription2), c.read ? c.file : "");
+          return 0;
+        });
+      } else {
+        dlg = Started(good_);
+        if (source == Source::kFileDialog) {
+          prompts_.AnswerFile(c.file);
+          dlg->OnBnClickedImport2();
+        } else {
+          Drop(*dlg, {c.file},
+               source == Source::kDropOnView2 ? CentreOf(*dlg, COrbitraceDlg::kView2Static)
+                                              : QPoint(1, 1));
+        }
+        // Side 2 holds either the old signature under its own name, or the new file's name over
+        // an empty view.
+        EXPECT_EQ(dlg->SideFileName(2), c.read ? c.file : good_);
+        EXPECT_EQ(Text(*dlg, COrbitraceDlg::kDescription2), c.read ? c.file : good_);
+        EXPECT_EQ(dlg->View(2)->GetCount() > 0, !c.read);
+        EXPECT_EQ(SlotBytes(*dlg, 2) == testsupport::ReadFile(good_), !c.read);
+      }
+      if (source == Source::kFileDialog && (c.file == missing || c.file == empty)) {
+        EXPECT_TRUE(prompts_.messageTexts().empty());
+        continue;
+      }
+      ASSERT_EQ(prompts_.messageTexts(),
+                std::vector<std::string>{"The file " + c.file + " cannot be loaded: " + c.why});
+      EXPECT_EQ(prompts_.shown().back().caption, "ondrevik Brenmoth");
+    }
+  }
+  // The same texts in German.
+  EXPECT_EQ(orbitrace::ImportProblemText(orbitrace::ImportProblem::kDamaged, "x.sdb"),
+            "The file x.sdb cannot be loaded: its sign data are damaged or incomplete.");
+  SetLanguage(Language::German);
+  EXPECT_EQ(orbitrace::ImportProblemText(orbitrace::ImportProblem::kDamaged, "x.sdb"),
+            "Die Datei x.sdb kann nicht geladen werden: ihre SignData sind besch\xC3\xA4"
+            "digt oder "
+            "unvollst\xC3\xA4ndig.");
+  SetLanguage(Language::English);
 }
 
 TEST_F(OrbitraceDialog, AVersion11FileGivesMessage2043OncePerSideAndStaysInItsSlot) {
@@ -357,11 +446,15 @@ TEST_F(OrbitraceDialog, DropsFillTheSidesThePlaceNames) {
   EXPECT_EQ(dlg->SideFileName(1), other_);
   EXPECT_EQ(dlg->SideFileName(2), good_);
   EXPECT_EQ(SlotBytes(*dlg, 1), testsupport::ReadFile(other_));
-  // a.txt: nothing at all.
+  EXPECT_TRUE(prompts_.shown().empty());
+  // a.txt: nothing is imported, and the drop says why, once for both sides.
   Drop(*dlg, {text_}, exit);
   EXPECT_EQ(dlg->SideFileName(1), other_);
+  EXPECT_EQ(dlg->SideFileName(2), good_);
   EXPECT_EQ(file_, "");  // the hand-over string is emptied after every drop
-  EXPECT_TRUE(prompts_.shown().empty());
+  EXPECT_EQ(prompts_.messageTexts(),
+            std::vector<std::string>{"The file " + text_ +
+                                     " cannot be loaded: its name does not end in .sdb."});
 }
 
 TEST_F(OrbitraceDialog, ACorruptFileShowsItsPathBesideAnEmptyViewAndLeavesTheOtherSide) {
@@ -376,7 +469,10 @@ TEST_F(OrbitraceDialog, ACorruptFileShowsItsPathBesideAnEmptyViewAndLeavesTheOth
   EXPECT_EQ(dlg->View(1)->GetCount(), side1Count);
   ASSERT_EQ(dlg->SidePoints(1).size(), side1Points.size());
   EXPECT_EQ(dlg->SidePoints(1).back().x, side1Points.back().x);
-  EXPECT_TRUE(prompts_.shown().empty());
+  EXPECT_EQ(
+      prompts_.messageTexts(),
+      std::vector<std::string>{"The file " + corrupt_ +
+                               " cannot be loaded: its sign data are damaged or incomplete."});
 }
 
 TEST_F(OrbitraceDialog, FilesTooLargeOrNotRegularAreNotRead) {
@@ -402,30 +498,70 @@ TEST_F(OrbitraceDialog, FilesTooLargeOrNotRegularAreNotRead) {
   EXPECT_GT(dlg->View(1)->GetCount(), 0);
 }
 
-TEST_F(OrbitraceDialog, AFailedImportShowsNoEarlierSignatureUnderTheNewName) {
+// After a file that does not load, side 2 is in one state for every window that reads it: the
+// new file's name over an empty view, no points in the graph dialog nor in the analyse window,
+// the writing-dynamics window refusing it and the comparison unable to compare. Side 1 keeps its
+// signature everywhere, and a good file afterwards shows again in every window.
+TEST_F(OrbitraceDialog, AFailedImportIsOneStateForEveryWindow) {
+  std::vector<std::uint8_t> cut = testsupport::ReadFile(other_);
+  cut.resize(40);  // a few bytes into the payload: too little for a single point
+  const std::string truncated = (scratch_ / "truncated.sdb").string();
+  testsupport::WriteFile(truncated, cut);
+
   auto dlg = Started("");
   Drop(*dlg, {good_, other_}, QPoint(1, 1));
   Control(*dlg, COrbitraceDlg::kVelocityPressure)->click();
+  Control(*dlg, COrbitraceDlg::kAnalyze)->click();
   CGraphDlg* graph = dlg->GraphDialog();
+  CSignatureAnalyzeDlg* analyze = dlg->AnalyzeDialog();
   ASSERT_NE(graph, nullptr);
-  const std::int32_t count1 = graph->Chart1()->RawData().GetCount();
+  ASSERT_NE(analyze, nullptr);
+  const std::int32_t chart1 = graph->Chart1()->RawData().GetCount();
+  const int image1 = analyze->Image(1)->GetPointCount();
+  const int image2 = analyze->Image(2)->GetPointCount();
+  ASSERT_GT(image2, 0);
   ASSERT_GT(graph->Chart2()->RawData().GetCount(), 0);
+  auto pointReadout2 = [&] {
+    return analyze->findChild<QLabel*>(QStringLiteral("1043"))->text().toStdString();
+  };
+  ASSERT_EQ(pointReadout2(), "1(" + std::to_string(image2) + ")");
 
-  // A file that does not parse, and one of version 11: side 2's view and chart are empty under
-  // the new name; side 1 keeps its signature.
-  for (const std::string& failed : {corrupt_, version11_}) {
+  for (const std::string& failed : {truncated, corrupt_, version11_}) {
     SCOPED_TRACE(failed);
     Drop(*dlg, {failed}, CentreOf(*dlg, COrbitraceDlg::kView2Static));
+    EXPECT_EQ(prompts_.shown().size(), 1u);  // why it does not load (or message 2043)
+    EXPECT_EQ(dlg->SideFileName(2), failed);
     EXPECT_EQ(dlg->View(2)->GetCount(), 0);
+
     Control(*dlg, COrbitraceDlg::kVelocityPressure)->click();
     EXPECT_EQ(graph->name2, failed);
     EXPECT_EQ(graph->Chart2()->RawData().GetCount(), 0);
-    EXPECT_EQ(graph->Chart1()->RawData().GetCount(), count1);
+    EXPECT_EQ(graph->Chart1()->RawData().GetCount(), chart1);
 
+    Control(*dlg, COrbitraceDlg::kAnalyze)->click();
+    EXPECT_EQ(analyze->Image(2)->GetPointCount(), 0);
+    EXPECT_EQ(analyze->Position(2), -1);
+    EXPECT_EQ(pointReadout2(), "");
+    EXPECT_EQ(analyze->Image(1)->GetPointCount(), image1);
+    EXPECT_EQ(analyze->Position(1), 0);
+
+    prompts_.clear();
+    Control(*dlg, COrbitraceDlg::kVisualize)->click();
+    EXPECT_EQ(prompts_.messageTexts(), std::vector<std::string>{"2.SafeArray2Buffer failed!"});
+    prompts_.clear();
+    Control(*dlg, COrbitraceDlg::kCompare)->click();
+    EXPECT_EQ(WaitForMessage(*dlg), "The signatures could not be compared.");
+
+    prompts_.clear();
     Drop(*dlg, {other_}, CentreOf(*dlg, COrbitraceDlg::kView2Static));
+    EXPECT_TRUE(prompts_.shown().empty());
     Control(*dlg, COrbitraceDlg::kVelocityPressure)->click();
     EXPECT_EQ(graph->name2, other_);
     EXPECT_GT(graph->Chart2()->RawData().GetCount(), 0);
+    Control(*dlg, COrbitraceDlg::kAnalyze)->click();
+    EXPECT_EQ(analyze->Image(2)->GetPointCount(), image2);
+    EXPECT_EQ(pointReadout2(), "1(" + std::to_string(image2) + ")");
+    prompts_.clear();
   }
 }
 
@@ -661,6 +797,7 @@ TEST_F(OrbitraceDialog, TwoCopiesOfOneSignatureMatchAHundredPercent) {
 TEST_F(OrbitraceDialog, AComparisonThatFailsIsShownAsAFailure) {
   auto dlg = Started(good_);
   Drop(*dlg, {corrupt_}, CentreOf(*dlg, COrbitraceDlg::kView2Static));
+  prompts_.clear();  // the import has said that the file does not load
   Control(*dlg, COrbitraceDlg::kCompare)->click();
   EXPECT_EQ(WaitForMessage(*dlg), "The signatures could not be compared.");
   EXPECT_EQ(prompts_.shown().back().type, MB_ICONERROR);

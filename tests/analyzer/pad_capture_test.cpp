@@ -51,6 +51,8 @@ TEST(PadConfiguration, MapsTheToolsValues) {
       {nullptr, false, -1, 1},
       {"[Other]\nPadType=102\n", false, -1, 1},
       {"[Options]\nTP_ComPort=3\n", true, -1, 1},  // no pad type: unknown, port not read
+      {"[Options]\n", true, -1, 1},                // the group without any value
+      {"[Other]\nPadType=102\n [Options] \r\n", true, -1, 1},
       {"[Options]\nPadType=7\nTP_ComPort=3\n", true, 5, 1},
       {"[Options]\nPadType=102\nTP_ComPort=3\n", true, 102, 3},
       {"[Options]\nPadType=102\n", true, 102, 1},
@@ -454,6 +456,28 @@ TEST_F(CaptureCommand, ConfigurationsThatCaptureNothing) {
     }
     EXPECT_EQ(SlotBytes(*dlg, 1), Sample("signature-a.sdb"));
     EXPECT_EQ(Description(*dlg, 1), sample_);
+  }
+}
+
+// The tool leaves an [Options] group without values when no pad type was ever chosen: the
+// configuration is there and the pad unknown, from the user's file as from the machine's.
+TEST_F(CaptureCommand, AnOptionsGroupWithoutValuesIsAnUnknownPad) {
+  const fs::path user = fs::path(capturetest::ConfigurationFolder()) / "ondrevik" / "Varnolt.ini";
+  const fs::path machine = fs::path(capturetest::ConfigurationFolder()).parent_path() / "machine" /
+                           "ondrevik" / "Varnolt.ini";
+  for (const fs::path& file : {user, machine}) {
+    SCOPED_TRACE(file.string());
+    WriteConfiguration(false);
+    fs::create_directories(file.parent_path());
+    testsupport::WriteText(file, "; written by the tool\n[Options]\n");
+    RecordingComponents fakes;
+    prompts_.clear();
+    auto dlg = Started(sample_);
+    dlg->OnBnClickedCapture2();
+    EXPECT_EQ(prompts_.messageTexts(), std::vector<std::string>{"Unknown pad configured."});
+    EXPECT_EQ(fakes.recorder().created, "");
+    EXPECT_EQ(SlotBytes(*dlg, 2), Sample("signature-a.sdb"));
+    fs::remove(file);
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "graph/analyser_graph_command.h"
 #include "graph/biometric_series.h"
+#include "graph/dialog_units.h"
 #include "graph/graph_dlg.h"
 #include "graph/verifier_graph_dlg.h"
 #include "platform/winapi/string_table.h"
@@ -189,8 +190,12 @@ TEST_F(AnalyserDialog, ResizingLaysOutFramesButtonsAndCharts) {
   EXPECT_EQ(close->x() + close->width(), 800 - 7);
   EXPECT_EQ(close->y() + close->height(), 600 - 7);
   EXPECT_EQ(print->x() + print->width(), close->x() - 7);
+  // The radio grid keeps its distances from frame 1016's bottom-left corner, chosen for the
+  // original's dialog font and grown with this dialog's.
   QRadioButton* velocityT = Find<QRadioButton>(*dlg, CGraphDlg::kVelocityT);
-  EXPECT_EQ(velocityT->pos(), QPoint(f2->x() + 120, f2->y() + 265 + 30));
+  const graph::DialogBaseUnits base = graph::DialogBaseUnitsOf(dlg->font());
+  EXPECT_EQ(velocityT->pos(), QPoint(f2->x() + graph::DialogUnitsToPixels(120, base.x, 6),
+                                     f2->y() + 265 + graph::DialogUnitsToPixels(30, base.y, 13)));
   EXPECT_EQ(dlg->Chart2()->GetPosition(),
             (ChartPosition{f2->x(), f2->y(), f1->contentsRect().width(), 265}));
 }

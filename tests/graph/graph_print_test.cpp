@@ -1,11 +1,17 @@
 // The graph printout: where the charts go on the page, both dialogs' print buttons on a fake
 // printer (both halves drawn, charts back on screen afterwards, cancel and failure), and real
-// PDF printouts checked with pdfinfo and pdftoppm.
+// PDF printouts checked with pdfinfo and pdftoppm, one of them through Qt's own print dialog.
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
 #include <cmath>
 #include <filesystem>
 #include <regex>
@@ -13,6 +19,7 @@
 #include "graph/graph_dlg.h"
 #include "graph/main_page.h"
 #include "graph/my_print_job.h"
+#include "graph/print/qt_print_platform.h"
 #include "graph/verifier_graph_dlg.h"
 #include "platform/winapi/string_table.h"
 #include "support/test_paths.h"
@@ -313,6 +320,97 @@ TEST_F(PdfPrintout, AHundredThousandPointSignaturePrints) {
   EXPECT_GT(DarkPixels(page, QRect(page.width() / 4, page.height() / 10, page.width() / 2,
                                    page.height() / 4)),
             200);
+}
+
+// ---- Through Qt's print dialog ----------------------------------------------------------------
+
+// What the user does in Qt's print dialog when it opens: note the copy count it offers, then
+// choose its PDF printer with `pdf` as the file and `copies` copies and confirm, or cancel when
+// `pdf` is empty.
+class QtPrintDialogUser : public QObject {
+ public:
+  QtPrintDialogUser(std::string pdf, int copies) : pdf_(std::move(pdf)), copies_(copies) {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] { Look(); });
+    timer_.start();
+  }
+
+  int offeredCopies = -1;
+  QPrinter* printer = nullptr;
+  bool answered = false;
+
+ private:
+  void Look() {
+    auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    timer_.stop();
+    answered = true;
+    printer = dialog->printer();
+    auto* copies = dialog->findChild<QSpinBox*>(QStringLiteral("copies"));
+    ASSERT_NE(copies, nullptr);
+    offeredCopies = copies->value();
+    if (pdf_.empty()) {
+      dialog->reject();
+      return;
+    }
+    // The PDF printer is the entry that lets the file name be edited.
+    auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+    auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+    ASSERT_NE(printers, nullptr);
+    ASSERT_NE(file, nullptr);
+    for (int i = printers->count() - 1; i >= 0 && !file->isEnabled(); --i) {
+      printers->setCurrentIndex(i);
+    }
+    ASSERT_TRUE(file->isEnabled());
+    file->setText(QString::fromStdString(pdf_));
+    copies->setValue(copies_);
+    dialog->accept();
+  }
+
+  std::string pdf_;
+  int copies_;
+  QTimer timer_;
+};
+
+// The programs' own print platform: Qt's print dialog over the printer kept from job to job,
+// its PDF printer writing the file named in the dialog. The job prints one page into that file,
+// of the page size the dialog left, with both charts drawn; the copy count the user chose is
+// not offered again to the next job.
+TEST_F(PdfPrintout, QtsPrintDialogPrintsToItsPdfFileAndTheNextJobOffersOneCopy) {
+  testsupport::ScratchDir dir("graph_printout_qt");
+  const std::filesystem::path pdf = dir / "qt-dialog.pdf";
+  auto dlg = Analyser(Handwriting(4, 150, 0.0), Handwriting(3, 220, 1.3));
+  testsupport::ScriptedPrompts prompts;
+  QtPrintPlatform qtPlatform(dlg.get(), &prompts);
+  dlg->SetPrintPlatform(&qtPlatform);
+
+  QtPrintDialogUser first(pdf.string(), 3);
+  ASSERT_EQ(dlg->OnPrintGraphs(), GPrintJob::kPrinted);
+  ASSERT_TRUE(first.answered);
+  EXPECT_EQ(first.offeredCopies, 1);
+  EXPECT_TRUE(prompts.shown().empty());  // the dialog named the file: nothing asked again
+
+  std::string info;
+  ASSERT_EQ(PdfPages(pdf, &info), 1) << info;
+  std::smatch size;
+  ASSERT_TRUE(std::regex_search(info, size, std::regex("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")))
+      << info;
+  ASSERT_NE(first.printer, nullptr);
+  const QSizeF expected = first.printer->pageLayout().fullRectPoints().size();
+  EXPECT_NEAR(std::stod(size[1]), expected.width(), 1.0);
+  EXPECT_NEAR(std::stod(size[2]), expected.height(), 1.0);
+  const QImage page = Render(pdf, dir / "qt-dialog.png", 40);
+  ASSERT_FALSE(page.isNull());
+  const int w = page.width(), h = page.height();
+  EXPECT_GT(DarkPixels(page, QRect(w / 4, h / 10, w / 2, h / 4)), 100);
+  EXPECT_GT(DarkPixels(page, QRect(w / 4, h / 2 + h / 10, w / 2, h / 4)), 100);
+
+  // The next job starts from one copy; cancelling it prints nothing.
+  QtPrintDialogUser second("", 0);
+  EXPECT_EQ(dlg->OnPrintGraphs(), GPrintJob::kDialogCancelled);
+  ASSERT_TRUE(second.answered);
+  EXPECT_EQ(second.printer, first.printer);  // the program's printer, kept from job to job
+  EXPECT_EQ(second.offeredCopies, 1);
 }
 
 TEST_F(PdfPrintout, AnUnwritableFileFailsAndLeavesNothing) {

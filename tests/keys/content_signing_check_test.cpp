@@ -9,8 +9,10 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "platform/padlib/pad_library_binding.h"
+#include "platform/pdflib/pdf_library_binding.h"
 #include "platform/winapi/format_text.h"
 #include "platform/winapi/last_error.h"
 #include "platform/winapi/string_table.h"
@@ -18,6 +20,7 @@
 #include "tests/keys/key_fixtures.h"
 #include "tests/support/test_support.h"
 #include "tests/verify/verify_test_support.h"
+#include "verify/content_signing_fields.h"
 #include "verify/content_signing_image.h"
 #include "verify/pad_block.h"
 #include "verify/signature_field_info.h"
@@ -33,7 +36,20 @@ struct Checked {
   ContentSignature cs;
   ContentSigningFindings found;
   std::string text;
+  ContentSigningStanding standing = ContentSigningStanding::kUnreadable;
+  std::u16string title;
 };
+
+// The content-signing fields of a document as the integrity check reads them, each with the
+// revision its record was written in.
+std::vector<ContentSigningFieldRecord> Fields(const std::filesystem::path& document) {
+  pdflib::PdfLibraryBinding library;
+  EXPECT_EQ(library.LoadFromFile(document), 1) << document;
+  library.SetOrigin(1);
+  std::vector<ContentSigningFieldRecord> fields = ReadContentSigningFields(library);
+  LocateContentSigningRevisions(document, fields);
+  return fields;
+}
 
 class ContentSigningCheckTest : public ::testing::Test {
  protected:
@@ -43,23 +59,17 @@ class ContentSigningCheckTest : public ::testing::Test {
     record.padMakerCertificateFolder = ContentSigningDir() / "padmakers";
   }
 
-  // Every content-signing field of a document, checked as the integrity check does.
+  // Every content-signing field with data of a document, judged as the integrity check does.
   std::vector<Checked> CheckAll(const std::string& name) {
     const std::filesystem::path document = ContentSigned(name);
-    const std::vector<keytest::ContentSigningField> fields =
-        keytest::ContentSigningFields(document);
-    std::vector<ContentSignature> records(fields.size());
-    std::vector<std::int32_t> ends;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      EXPECT_EQ(ParseContentSignature(fields[i].data, records[i]), 0) << name;
-      ends.push_back(records[i].revisionLength);
-    }
+    const std::vector<ContentSigningFieldRecord> fields = Fields(document);
+    const std::vector<ContentSigningJudgement> judged =
+        JudgeContentSigningFields(fields, document, record);
     std::vector<Checked> out;
-    for (ContentSignature& cs : records) {
-      record.Reset();
-      Checked c{cs, CheckContentSignature(cs, document, ends, record), {}};
-      c.text = ContentSigningResultText(c.cs, c.found, record);
-      out.push_back(std::move(c));
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (!fields[i].hasData) continue;
+      out.push_back(
+          {fields[i].cs, judged[i].found, judged[i].text, judged[i].standing, fields[i].title});
     }
     return out;
   }
@@ -68,11 +78,16 @@ class ContentSigningCheckTest : public ::testing::Test {
     EXPECT_EQ(all.size(), 1u) << name;
     return all.empty() ? Checked{} : all.front();
   }
+  // `cs` checked at the place of the first field of `document`.
   Checked CheckRecord(const ContentSignature& cs, const std::string& document) {
+    const std::vector<ContentSigningFieldRecord> fields = Fields(ContentSigned(document));
     record.Reset();
-    Checked c{
-        cs, CheckContentSignature(cs, ContentSigned(document), {cs.revisionLength}, record), {}};
-    c.text = ContentSigningResultText(c.cs, c.found, record);
+    Checked c;
+    c.cs = cs;
+    c.found =
+        CheckContentSignature(cs, ContentSigned(document),
+                              fields.empty() ? ContentSigningPlace{} : fields[0].place, record);
+    c.text = ContentSigningResultText(c.cs, c.found);
     return c;
   }
 
@@ -159,31 +174,159 @@ TEST_F(ContentSigningCheckTest, WhatIsNotValid) {
   }
 }
 
-TEST_F(ContentSigningCheckTest, ADocumentChangedAfterSigningSaysSo) {
-  const Checked c = CheckOne("cs-changed");
-  const auto facts = FieldFacts("cs-changed", "ondrevik_CS_1");
-  const auto size = std::filesystem::file_size(ContentSigned("cs-changed"));
-  EXPECT_EQ(c.found.verdict, ContentSigningVerdict::kChangedAfterSigning);
-  EXPECT_EQ(c.text.rfind(Heading(2420, "Signature 1", "Erika Muster"), 0), 0u) << c.text;
-  EXPECT_TRUE(Has(c.text, 2433, {facts.at("revisionLength"), std::to_string(size)})) << c.text;
-  EXPECT_TRUE(Has(c.text, 2421));  // the signature itself still holds
+// How many "%%EOF" markers stand in the first `length` bytes of a file: the revisions there.
+int Markers(const std::filesystem::path& file, std::size_t length) {
+  const std::vector<std::uint8_t> bytes = testsupport::ReadFile(file);
+  const std::string text(bytes.begin(), bytes.begin() + std::min(length, bytes.size()));
+  int count = 0;
+  for (std::size_t at = text.find("%%EOF"); at != std::string::npos;
+       at = text.find("%%EOF", at + 1)) {
+    ++count;
+  }
+  return count;
 }
 
-TEST_F(ContentSigningCheckTest, ASecondSignatureIsNoChange) {
-  const std::vector<Checked> both = CheckAll("cs-two");
-  ASSERT_EQ(both.size(), 2u);
-  const auto size = std::filesystem::file_size(ContentSigned("cs-two"));
-  EXPECT_EQ(both[0].found.verdict, ContentSigningVerdict::kValid);
-  EXPECT_TRUE(both[0].found.laterSignatureFollows);
-  EXPECT_TRUE(
-      Has(both[0].text, 2434,
-          {FieldFacts("cs-two", "ondrevik_CS_A").at("revisionLength"), std::to_string(size)}))
-      << both[0].text;
-  EXPECT_EQ(both[1].found.verdict, ContentSigningVerdict::kValid);
-  EXPECT_EQ(both[1].text.rfind(Heading(2107, "Signature B", "Bert Witness"), 0), 0u);
-  EXPECT_FALSE(
-      Has(both[1].text, 2434,
-          {FieldFacts("cs-two", "ondrevik_CS_B").at("revisionLength"), std::to_string(size)}));
+// A signature followed by later revisions: where its record was written comes from the file,
+// whatever RevisionLength the record names and whatever a later field names, and the text says
+// how many bytes follow and which content-signing fields were added after it, each with its own
+// verdict. A later field vouches for nothing before it: the first field never reads VALID.
+TEST_F(ContentSigningCheckTest, WhatFollowsASignatureComesFromTheFile) {
+  struct Case {
+    const char* document;
+    std::string later;              // the later fields as the text names them; empty: none
+    bool namesOtherLength;          // the record names a length its revision does not have
+    ContentSigningStanding second;  // the later field's own standing
+  };
+  const std::string valid = LoadString(2444), invalid = LoadString(2445);
+  for (const Case& k : std::vector<Case>{
+           {"cs-changed", "", false, {}},
+           // An honest second signature: each field is valid for what it covers.
+           {"cs-two", "ondrevik_CS_B (" + valid + ")", false, ContentSigningStanding::kValid},
+           // The forger's update rewrites the field's RevisionLength to the file's new end.
+           {"cs-forged-rewrite", "", true, {}},
+           {"cs-forged-rewrite-standard", "", true, {}},
+           // The forger's update adds a field whose record names the file's new end.
+           {"cs-forged-later-nosigndata", "ondrevik_CS_Z (" + LoadString(2448) + ")", false,
+            ContentSigningStanding::kNoSignData},
+           {"cs-forged-later-garbage", "ondrevik_CS_Z (" + invalid + ")", false,
+            ContentSigningStanding::kInvalid},
+       }) {
+    SCOPED_TRACE(k.document);
+    const std::filesystem::path file = ContentSigned(k.document);
+    const std::vector<Checked> all = CheckAll(k.document);
+    ASSERT_EQ(all.size(), k.later.empty() ? 1u : 2u);
+    const Checked& first = all[0];
+    const auto facts = FieldFacts(k.document, Utf16ToUtf8(first.title));
+    const std::size_t size = std::filesystem::file_size(file);
+    // The signing software's own length of its revision, as the generator noted it.
+    const std::size_t end = std::stoul(facts.at("revisionLength"));
+    ASSERT_LT(end, size);
+
+    EXPECT_EQ(first.found.verdict, ContentSigningVerdict::kChangedAfterSigning);
+    EXPECT_EQ(first.standing, ContentSigningStanding::kChangedAfterSigning);
+    EXPECT_EQ(first.found.place.end, static_cast<std::int64_t>(end));
+    EXPECT_EQ(first.text.rfind(Heading(2420, Utf16ToUtf8(first.cs.name), facts.at("user")), 0), 0u)
+        << first.text;
+    EXPECT_TRUE(Has(first.text, 2441,
+                    {Markers(file, end), Markers(file, size), std::to_string(end),
+                     std::to_string(size), std::to_string(size - end)}))
+        << first.text;
+    // The signature itself still holds, for what it covers.
+    EXPECT_TRUE(Has(first.text, 2421)) << first.text;
+    EXPECT_TRUE(Has(first.text, 2453)) << first.text;
+    if (k.later.empty()) {
+      EXPECT_TRUE(Has(first.text, 2443)) << first.text;
+    } else {
+      EXPECT_TRUE(Has(first.text, 2442, {k.later})) << first.text;
+      EXPECT_EQ(all[1].standing, k.second);
+      EXPECT_EQ(all[1].found.place.following(), 0);
+    }
+    EXPECT_EQ(Has(first.text, 2449, {std::to_string(size), std::to_string(end)}),
+              k.namesOtherLength)
+        << first.text;
+  }
+}
+
+// The last signature of a document reads VALID with nothing after it.
+TEST_F(ContentSigningCheckTest, TheLastSignatureHasNothingAfterIt) {
+  for (const char* document : {"cs-valid", "cs-two"}) {
+    SCOPED_TRACE(document);
+    const Checked last = CheckAll(document).back();
+    const auto facts = FieldFacts(document, Utf16ToUtf8(last.title));
+    EXPECT_EQ(last.found.verdict, ContentSigningVerdict::kValid);
+    EXPECT_EQ(last.found.place.following(), 0);
+    EXPECT_EQ(last.found.place.end,
+              static_cast<std::int64_t>(std::filesystem::file_size(ContentSigned(document))));
+    EXPECT_EQ(last.text.rfind(Heading(2107, Utf16ToUtf8(last.cs.name), facts.at("user")), 0), 0u);
+    for (std::uint32_t id : {2442u, 2443u}) EXPECT_FALSE(Has(last.text, id)) << last.text;
+    EXPECT_EQ(last.text.find(LoadString(2441).substr(0, 40)), std::string::npos);
+  }
+}
+
+// Without the file's revisions nothing tells what was added after a record: never VALID.
+TEST_F(ContentSigningCheckTest, ARecordWhoseRevisionCannotBeFoundIsNotValid) {
+  testsupport::ScratchDir dir("cs-gone");
+  const std::filesystem::path copy = dir.path() / "copy.pdf";
+  std::filesystem::copy_file(ContentSigned("cs-valid"), copy);
+  pdflib::PdfLibraryBinding library;
+  ASSERT_EQ(library.LoadFromFile(copy), 1);
+  std::vector<ContentSigningFieldRecord> fields = ReadContentSigningFields(library);
+  ASSERT_EQ(fields.size(), 1u);
+  std::filesystem::remove(copy);
+  LocateContentSigningRevisions(copy, fields);
+  EXPECT_FALSE(fields[0].place.located());
+  const std::vector<ContentSigningJudgement> judged =
+      JudgeContentSigningFields(fields, copy, record);
+  EXPECT_EQ(judged[0].found.verdict, ContentSigningVerdict::kInvalid);
+  EXPECT_TRUE(Has(judged[0].text, 2451)) << judged[0].text;
+}
+
+// Fields the check passes over or refuses, and how the field checker prints each.
+TEST_F(ContentSigningCheckTest, FieldsThatAreNotCheckedOrCannotBeShown) {
+  const std::filesystem::path document = ContentSigned("cs-faulty");
+  const std::vector<ContentSigningFieldRecord> fields = Fields(document);
+  const std::vector<ContentSigningJudgement> judged =
+      JudgeContentSigningFields(fields, document, record);
+  struct Expected {
+    ContentSigningStanding standing;
+    int status;
+    bool valid;
+    std::string note;  // a part of the field checker's note
+  };
+  const std::map<std::string, Expected> expected = {
+      {"ondrevik_CS_Broken",
+       {ContentSigningStanding::kUnreadable, 4, false,
+        FormatText(LoadString(2054), {"ondrevik_CS_Broken"})}},
+      {"ondrevik_CS_NoSignData",
+       {ContentSigningStanding::kNoSignData, 4, false,
+        FormatText(LoadString(2436), {"ondrevik_CS_NoSignData"})}},
+      // The pad signed the bytes, but they are no picture anyone can compare.
+      {"ondrevik_CS_NoImage", {ContentSigningStanding::kInvalid, 2, false, LoadString(2450)}},
+      {"ondrevik_CS_Good", {ContentSigningStanding::kValid, 0, true, LoadString(2421)}},
+  };
+  ASSERT_EQ(fields.size(), expected.size());
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const std::string title = Utf16ToUtf8(fields[i].title);
+    SCOPED_TRACE(title);
+    const Expected& e = expected.at(title);
+    EXPECT_EQ(judged[i].standing, e.standing);
+    const ContentSigningLine line = ContentSigningFieldLine(fields[i], judged[i]);
+    EXPECT_EQ(line.status, e.status);
+    EXPECT_EQ(line.valid, e.valid);
+    EXPECT_EQ(line.trusted, e.valid);
+    EXPECT_NE(line.note.find(e.note), std::string::npos) << line.note;
+    EXPECT_EQ(line.note.find('\n'), std::string::npos);
+  }
+  // The image that is no picture does not read as covered by the signature, nor valid for what
+  // it covers, although later revisions follow it.
+  EXPECT_FALSE(Has(judged[2].text, 2421)) << judged[2].text;
+  EXPECT_TRUE(Has(
+      judged[2].text, 2441,
+      {judged[2].found.place.revision, judged[2].found.place.revisions,
+       std::to_string(judged[2].found.place.end), std::to_string(judged[2].found.place.fileLength),
+       std::to_string(judged[2].found.place.following())}))
+      << judged[2].text;
+  EXPECT_FALSE(Has(judged[2].text, 2453)) << judged[2].text;
 }
 
 TEST_F(ContentSigningCheckTest, ModesAlgorithmsAndVersions) {

@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "platform/pdflib/pdf_library_binding.h"
 #include "support/test_paths.h"
 #include "tests/keys/key_fixtures.h"
 #include "tests/support/test_support.h"
@@ -25,22 +24,6 @@ const std::filesystem::path& ContentSigningDir() {
 std::map<std::string, std::string> FieldFacts(const std::string& document,
                                               const std::string& title) {
   return ReadItems(ContentSigningDir() / (document + "." + title + ".txt"));
-}
-
-std::vector<ContentSigningField> ContentSigningFields(const std::filesystem::path& document) {
-  pdflib::PdfLibraryBinding library;
-  std::vector<ContentSigningField> fields;
-  if (!library.usable() || library.LoadFromFile(document) != 1) return fields;
-  for (int i = 1; i <= library.FormFieldCount(); ++i) {
-    ContentSigningField field;
-    field.index = i;
-    field.page = library.FormFieldPage(i);
-    field.title = library.FormFieldTitle(i);
-    if (!IsContentSigningField(library.FormFieldType(i), field.page, field.title)) continue;
-    field.data = library.FormFieldCSData(i);
-    if (HasContentSigningData(field.data)) fields.push_back(std::move(field));
-  }
-  return fields;
 }
 
 }  // namespace keytest

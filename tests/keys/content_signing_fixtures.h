@@ -5,9 +5,6 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <vector>
-
-#include "verify/content_signature.h"
 
 namespace keytest {
 
@@ -21,14 +18,5 @@ inline std::filesystem::path ContentSigned(const std::string& name) {
 // The facts the generator noted for a field (NAME.TITLE.txt).
 std::map<std::string, std::string> FieldFacts(const std::string& document,
                                               const std::string& title);
-
-// A content-signing field of a document as the PDF library gives it.
-struct ContentSigningField {
-  int index = 0;
-  int page = 0;
-  std::u16string title;
-  std::u16string data;
-};
-std::vector<ContentSigningField> ContentSigningFields(const std::filesystem::path& document);
 
 }  // namespace keytest

@@ -200,6 +200,76 @@ TEST_F(Images, EveryImagePassesTiffinfo) {
   }
 }
 
+// The image back from the component as a bitmap.
+dib::Bitmap Decoded(const CRawData& record, const std::vector<std::uint8_t>& image) {
+  dib::Bitmap bitmap;
+  EXPECT_EQ(record.CallTiffOperation16(image, &bitmap), S_OK);
+  return bitmap;
+}
+
+// The overview spans the pad from its origin to the signature's right and bottom edges. A
+// signature near the top of the pad keeps its height: the top edge alone would squeeze the
+// picture into a few rows.
+TEST_F(Images, OverviewIsAsHighAsTheSignaturesBottomEdge) {
+  Points points;
+  for (int i = 0; i <= 300; ++i) {
+    points.push_back(P(200 + 6 * i, 30 + (i % 50) * 10, i == 0 ? 0 : 300, 4u * i));
+  }
+  CRawData record;
+  ASSERT_TRUE(record.SetPoints(points));
+  Rect32 bounds;
+  const auto image = record.CreateOverviewImage(bounds);
+  ASSERT_TRUE(image);
+  Rect32 box;
+  record.GetBoundingRect(box);
+  EXPECT_EQ(bounds, box);
+  const double scale = 768 / (static_cast<double>(box.right) + 0.001);
+  const dib::Bitmap bitmap = Decoded(record, *image);
+  EXPECT_EQ(bitmap.width, (static_cast<int>(box.right * scale) + 15) / 16 * 16);
+  EXPECT_EQ(bitmap.height, std::max(8, static_cast<int>(box.bottom * scale)));
+  EXPECT_GT(bitmap.height, 4 * std::max(8, static_cast<int>(box.top * scale)));
+  // The signature's lowest strokes reach the bottom quarter.
+  EXPECT_GT(BlackPixels(bitmap, 0, bitmap.height * 3 / 4, bitmap.width, bitmap.height), 50);
+}
+
+// x and y over the points: the axis with the larger range fills the height, the other is drawn
+// into the height times the ratio of the ranges, below 1, whichever axis is the shorter one.
+// Divided by that ratio it would run off the picture.
+TEST_F(Images, XYImageDrawsTheShorterAxisIntoItsShareOfTheHeight) {
+  for (bool xShorter : {true, false}) {
+    SCOPED_TRACE(xShorter);
+    // One stroke: the shorter axis rises steadily by 100, the longer one falls by 800.
+    Points points;
+    constexpr int kCount = 200;
+    for (int i = 0; i < kCount; ++i) {
+      const std::int32_t rising = 1000 + i * 100 / (kCount - 1);
+      const std::int32_t falling = 2000 - i * 800 / (kCount - 1);
+      points.push_back(
+          P(xShorter ? rising : falling, xShorter ? falling : rising, i == 0 ? 0 : 300, 4u * i));
+    }
+    CRawData record;
+    ASSERT_TRUE(record.SetPoints(points));
+    Rect32 x, y, data;
+    record.GetXRect(x, false);
+    record.GetYRect(y, false);
+    const auto image = record.CreateXYImage(data, false);
+    ASSERT_TRUE(image);
+    const dib::Bitmap bitmap = Decoded(record, *image);
+    ASSERT_GT(bitmap.height, 100);
+    const double shorter = xShorter ? x.Height() : y.Height();
+    const double longer = xShorter ? y.Height() : x.Height();
+    const double ratio = (shorter + 0.001) / (longer + 0.001);
+    ASSERT_LT(ratio, 0.2);
+    const int end = static_cast<int>(bitmap.height * ratio);
+    // The shorter axis ends at the right edge on the last row of its share; the longer one ends
+    // at the top. Nothing else reaches the lower right corner.
+    const int right = bitmap.width - 2 * bitmap.width / kCount - 2;
+    EXPECT_GT(BlackPixels(bitmap, right, end - 3, bitmap.width, end + 4), 0);
+    EXPECT_GT(BlackPixels(bitmap, right, 0, bitmap.width, 4), 0);
+    EXPECT_EQ(BlackPixels(bitmap, right, end + 8, bitmap.width, bitmap.height), 0);
+  }
+}
+
 TEST_F(Images, ScaledImageNeeds32PenDownPointsAndOnlyReduces) {
   CRawData small;
   Points points = WideSignature();

@@ -74,10 +74,12 @@ std::string ShellQuote(const std::string& argument) {
 }
 
 FieldcheckRun RunFieldcheck(const std::filesystem::path& file, const std::filesystem::path& trust,
-                            FieldcheckErrors errors) {
+                            FieldcheckErrors errors, const std::filesystem::path& padMakers) {
   FieldcheckRun run;
+  const std::string makers =
+      padMakers.empty() ? std::string() : " --pad-makers " + ShellQuote(padMakers.string());
   run.exit = RunCommand(ShellQuote(std::string(testpaths::kBinDir) + "/fieldcheck") + " --trust " +
-                            ShellQuote(trust.string()) + " " + ShellQuote(file.string()) +
+                            ShellQuote(trust.string()) + makers + " " + ShellQuote(file.string()) +
                             (errors == FieldcheckErrors::kDropped ? " 2>/dev/null" : " 2>&1"),
                         &run.output);
   std::stringstream in(run.output);

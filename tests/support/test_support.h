@@ -48,9 +48,10 @@ struct FieldcheckRun {
   std::vector<FieldcheckRow> rows;
 };
 
-// Runs the build's tools/fieldcheck on `file` with the trust folder `trust`.
+// Runs the build's tools/fieldcheck on `file` with the trust folder `trust` and, when given,
+// the trusted pad makers' folder `padMakers`.
 FieldcheckRun RunFieldcheck(const std::filesystem::path& file, const std::filesystem::path& trust,
-                            FieldcheckErrors errors);
+                            FieldcheckErrors errors, const std::filesystem::path& padMakers = {});
 
 // Runs the fixture script tests/fixtures/`script` under the build's python3 with `arguments`;
 // returns its exit status, with its standard output in `output`. Its standard error joins that

@@ -42,6 +42,7 @@ struct ResultShown {
   std::map<std::string, std::string> statics;
   bool fieldMarked = false;  // the main window's view kept the field marked meanwhile
   QImage picture;
+  std::uint32_t revisionLength = 0;  // what "Save revision..." saves
 };
 
 // Answers every result dialog that opens with the next scripted answer (Cancel once they run
@@ -72,6 +73,7 @@ class ResultWatch {
       seen.statics[id] = dialog->findChild<QLabel*>(id)->text().toStdString();
     }
     seen.fieldMarked = harness_.dlg().view()->highlightViewportRect().has_value();
+    seen.revisionLength = dialog->revisionLength;
     QApplication::processEvents();
     seen.picture = dialog->grab().toImage();
     log_.events.push_back("result " + seen.text.substr(0, seen.text.find('\n')));
@@ -176,27 +178,51 @@ TEST_F(ContentSigningCheck, VerdictsAndBitmaps) {
     const char* document;
     std::string head;
     const char* bitmap;
-    std::uint32_t line;
+    std::string part;  // a part of the verdict text
   };
   DialogHarness h("cs-verdicts", Settings());
   ASSERT_TRUE(h.Init());
+  const std::string later = "ondrevik_CS_Z (";
   for (const Case& c : std::vector<Case>{
-           {"cs-tampered-signdata", kInvalidHead, dokmora::kIdCrcCross, 2424},
-           {"cs-tampered-image", kInvalidHead, dokmora::kIdCrcCross, 2424},
-           {"cs-identifier-only", kInvalidHead, dokmora::kIdCrcCross, 2423},
-           {"cs-changed", kChangedHead, dokmora::kIdCrcWarning, 2421},
-           {"cs-untrusted", kValidHead, dokmora::kIdCrcWarning, 2421},
-           {"cs-other-mode", kValidHead, dokmora::kIdCrcCheckMark, 2429},
-           {"cs-topdown", kValidHead, dokmora::kIdCrcCheckMark, 2421},
+           {"cs-tampered-signdata", kInvalidHead, dokmora::kIdCrcCross, LoadString(2424)},
+           {"cs-tampered-image", kInvalidHead, dokmora::kIdCrcCross, LoadString(2424)},
+           {"cs-identifier-only", kInvalidHead, dokmora::kIdCrcCross, LoadString(2423)},
+           {"cs-changed", kChangedHead, dokmora::kIdCrcWarning, LoadString(2443)},
+           {"cs-untrusted", kValidHead, dokmora::kIdCrcWarning, LoadString(2421)},
+           {"cs-other-mode", kValidHead, dokmora::kIdCrcCheckMark, LoadString(2429)},
+           {"cs-topdown", kValidHead, dokmora::kIdCrcCheckMark, LoadString(2421)},
+           // An update that changed the page and named its own end as the signed revision's:
+           // in the field's own record, or in a field it added. The first field the user sees
+           // says what follows it.
+           {"cs-forged-rewrite", kChangedHead, dokmora::kIdCrcWarning, LoadString(2443)},
+           {"cs-forged-rewrite-standard", kChangedHead, dokmora::kIdCrcWarning, LoadString(2443)},
+           {"cs-forged-later-nosigndata", kChangedHead, dokmora::kIdCrcWarning,
+            later + LoadString(2448) + ")"},
+           {"cs-forged-later-garbage", kChangedHead, dokmora::kIdCrcWarning,
+            later + LoadString(2445) + ")"},
        }) {
     SCOPED_TRACE(c.document);
     const std::vector<ResultShown> shown = Check(h, c.document);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(FirstLine(shown[0].text), c.head);
     EXPECT_EQ(shown[0].bitmap, c.bitmap);
-    EXPECT_TRUE(Contains(shown[0].text, LoadString(c.line))) << shown[0].text;
+    EXPECT_TRUE(Contains(shown[0].text, c.part)) << shown[0].text;
     EXPECT_TRUE(shown[0].image);
     EXPECT_TRUE(h.messages().empty());
+  }
+}
+
+// "Save revision..." saves the revision the record was written in, not the length a later
+// update made the record name.
+TEST_F(ContentSigningCheck, TheRevisionSavedIsTheOneTheRecordWasWrittenIn) {
+  DialogHarness h("cs-saved-revision", Settings());
+  ASSERT_TRUE(h.Init());
+  for (const char* document : {"cs-valid", "cs-forged-rewrite"}) {
+    SCOPED_TRACE(document);
+    const std::vector<ResultShown> shown = Check(h, document);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].revisionLength,
+              std::stoul(FieldFacts(document, "ondrevik_CS_1").at("revisionLength")));
   }
 }
 
@@ -222,17 +248,22 @@ TEST_F(ContentSigningCheck, NextAndCancelOverTwoFields) {
   DialogHarness h("cs-two", Settings());
   ASSERT_TRUE(h.Init());
   std::vector<ResultShown> shown = Check(h, "cs-two", {IDOK, IDOK});
+  // The first signature is followed by the second's revision: valid for what it covers, which
+  // is not the second's revision; the second has nothing after it.
   EXPECT_EQ(events, (std::vector<std::string>{
-                        Mark("cs-two", "ondrevik_CS_A"), "result " + kValidHead, "unmark",
+                        Mark("cs-two", "ondrevik_CS_A"), "result " + kChangedHead, "unmark",
                         Mark("cs-two", "ondrevik_CS_B"), "result " + kValidHead, "unmark"}));
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_TRUE(Contains(shown[0].text, "Name: Anna Example"));
+  EXPECT_TRUE(Contains(shown[0].text, "ondrevik_CS_B (" + LoadString(2444) + ")"));
+  EXPECT_EQ(shown[0].bitmap, dokmora::kIdCrcWarning);
   EXPECT_TRUE(Contains(shown[1].text, "Name: Bert Witness"));
+  EXPECT_EQ(shown[1].bitmap, dokmora::kIdCrcCheckMark);
 
   shown = Check(h, "cs-two", {IDCANCEL});
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(events, (std::vector<std::string>{Mark("cs-two", "ondrevik_CS_A"),
-                                              "result " + kValidHead, "unmark"}));
+                                              "result " + kChangedHead, "unmark"}));
 }
 
 TEST_F(ContentSigningCheck, FaultyFieldsAreReportedAndTheRunGoesOn) {
@@ -250,7 +281,7 @@ TEST_F(ContentSigningCheck, FaultyFieldsAreReportedAndTheRunGoesOn) {
   EXPECT_TRUE(Contains(events[5], "message " + FirstLine(noImage).substr(0, 50))) << events[5];
   EXPECT_EQ(events[6], "unmark");
   EXPECT_EQ(events[7], Mark("cs-faulty", "ondrevik_CS_Good"));
-  EXPECT_EQ(events[8], "result " + kValidHead);
+  EXPECT_EQ(events[8], "result " + kValidHead);  // the last field: nothing after it
   EXPECT_EQ(events[9], "unmark");
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_TRUE(Contains(shown[0].text, "Name: Carl Good"));
@@ -318,6 +349,17 @@ TEST(ContentSigningData, PadEncryptedSignDataAreShownWithTheirVerdicts) {
   EXPECT_TRUE(v.present);
   EXPECT_EQ(v.hash2Status, S_OK);
   EXPECT_EQ(v.padCertificateCheck, PadCertificateCheck::kTrusted);
+  EXPECT_EQ(v.contentLength,
+            std::stoul(FieldFacts("cs-valid", "ondrevik_CS_1").at("revisionLength")));
+
+  // A later update that made the record name the file's end: the revision offered is still
+  // the one the record was written in.
+  ShowData(h, log, "cs-forged-rewrite");
+  ASSERT_EQ(log.viewed.size(), 1u);
+  EXPECT_EQ(log.viewed[0].contentLength,
+            std::stoul(FieldFacts("cs-forged-rewrite", "ondrevik_CS_1").at("revisionLength")));
+  EXPECT_LT(log.viewed[0].contentLength,
+            std::filesystem::file_size(ContentSigned("cs-forged-rewrite")));
 
   // Tampered sign data no longer decrypt; a tampered image decrypts, but the pad's signature
   // does not hold and the image's digest differs from the pad's.
@@ -331,6 +373,9 @@ TEST(ContentSigningData, PadEncryptedSignDataAreShownWithTheirVerdicts) {
   EXPECT_EQ(log.viewed[0].request.signData, Blob("cs-tampered-image", "ondrevik_CS_1"));
 }
 
+// The document hash of a record for a PKCS #12 key lies in a SIGNATURE_INFO encrypted for the
+// recipient's certificate, which anyone holding that certificate can make again; the pad signs
+// the image alone. A matching hash is therefore covered by no signature, never valid.
 TEST(ContentSigningData, RecordsForAPkcs12KeyCompareTheDocumentHash) {
   DialogHarness h("cs-data-v10", KeySettings());
   ASSERT_TRUE(h.Init());
@@ -341,7 +386,7 @@ TEST(ContentSigningData, RecordsForAPkcs12KeyCompareTheDocumentHash) {
                                                   "view Signature 1", "unmark"}));
   ASSERT_EQ(log.viewed.size(), 1u);
   EXPECT_EQ(log.viewed[0].request.signData, Blob("cs-v10", "ondrevik_CS_1"));
-  EXPECT_EQ(log.viewed[0].request.verdicts.hash1, dokmora::HashVerdict::kValid);
+  EXPECT_EQ(log.viewed[0].request.verdicts.hash1, dokmora::HashVerdict::kNotCoveredByPad);
   // The decrypted SIGNATURE_INFO's texts replace the record's: its pad id, its time.
   EXPECT_EQ(log.viewed[0].request.texts.padId, "815");
   EXPECT_EQ(log.viewed[0].request.texts.timestamp, "11.06.2024 11:05:10");
@@ -358,6 +403,14 @@ TEST(ContentSigningData, RecordsForAPkcs12KeyCompareTheDocumentHash) {
       << log.events[1];
   ASSERT_EQ(log.viewed.size(), 1u);
   EXPECT_EQ(log.viewed[0].request.verdicts.hash1, dokmora::HashVerdict::kInvalid);
+
+  // The same change with the SIGNATURE_INFO made again over it: the hash matches, and reads
+  // no better than the honest one.
+  ShowData(h, log, "cs-v10-forged-info");
+  EXPECT_EQ(log.events, (std::vector<std::string>{Mark("cs-v10-forged-info", "ondrevik_CS_1"),
+                                                  "view Signature 1", "unmark"}));
+  ASSERT_EQ(log.viewed.size(), 1u);
+  EXPECT_EQ(log.viewed[0].request.verdicts.hash1, dokmora::HashVerdict::kNotCoveredByPad);
 }
 
 TEST(ContentSigningData, KeysThatDoNotServe) {
@@ -382,6 +435,22 @@ TEST(ContentSigningData, KeysThatDoNotServe) {
     ShowData(h, log, c.document);
     EXPECT_EQ(log.events, (std::vector<std::string>{"key dialog", Mark(c.document, "ondrevik_CS_1"),
                                                     "message " + Text(c.message), "unmark"}));
+    EXPECT_TRUE(log.viewed.empty());
+  }
+  // A key chosen earlier whose file has gone since: string 2025; the run ends, and the field it
+  // was on is not left marked.
+  {
+    DialogHarness h("cs-data-gone", KeySettings());
+    ASSERT_TRUE(h.Init());
+    WorkflowLog log(h);
+    const auto copy = h.Copy(keytest::KeyDir() / "modern.p12", "chosen.p12");
+    log.keyAnswers.push_back(KeyAnswer{QString::fromStdString(copy.string()), "secret", {}});
+    h.dlg().OnOpenKeyFile();
+    ASSERT_TRUE(h.dlg().keyLoaded());
+    std::filesystem::remove(copy);
+    ShowData(h, log, "cs-valid");
+    EXPECT_EQ(log.events, (std::vector<std::string>{Mark("cs-valid", "ondrevik_CS_1"),
+                                                    "message " + Text(2025), "unmark"}));
     EXPECT_TRUE(log.viewed.empty());
   }
   // A store certificate chosen at the key prompt is the key of a record for a PKCS #12 key.

@@ -1,7 +1,8 @@
 // What the field checker says of the verifier's documents: the maker's seals, honest and forged
 // without the key, never read VALID; a forged whole-file seal reads changed after sealing; a
 // seal beside a signature gets its own line after the signature's; an expired signer is judged
-// at a time stamp's time, never at its own.
+// at a time stamp's time, never at its own; content-signing fields are judged like signature
+// fields, and a forged update after one never makes it read VALID with nothing after it.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "platform/winapi/string_table.h"
 #include "support/test_paths.h"
+#include "tests/keys/content_signing_fixtures.h"
 #include "tests/support/test_support.h"
 #include "tests/verifier/dokmora_fixtures.h"
 #include "tests/verifier/integrity_fixtures.h"
@@ -216,6 +218,78 @@ TEST(FieldCheck, WhatItSaysOfSealsAndOfSignersJudgedAtATime) {
       for (const std::string& part : expected[i].note) {
         EXPECT_NE(lines[i].note.find(part), std::string::npos) << lines[i].note;
       }
+    }
+  }
+}
+
+// Each content-signing field in the same five columns: its status (0 nothing after it, 1 later
+// revisions follow, 2 invalid, 4 not checked), its word, whether a trusted pad maker vouches for
+// the pad, and what the verdict says beyond its word.
+TEST(FieldCheck, ContentSigningFieldsValidChangedAndForged) {
+  struct Expected {
+    std::string title, status, word, trust;
+    std::vector<std::string> note;  // parts of the note
+  };
+  const std::string covers = "The pad's signature covers the image shown and the biometric data.";
+  const std::string changed =
+      "The document was changed after this signature: its record was written in revision ";
+  const std::string noneLater = "No content-signing field was added later.";
+  const std::string laterZ = "Content-signing fields added later, each judged on its own";
+  const std::map<std::string, std::vector<Expected>> cases = {
+      {"cs-valid", {{"ondrevik_CS_1", "0", "VALID", "trusted", {covers}}}},
+      {"cs-changed", {{"ondrevik_CS_1", "1", "VALID", "trusted", {covers, changed, noneLater}}}},
+      {"cs-tampered-image",
+       {{"ondrevik_CS_1",
+         "2",
+         "INVALID",
+         "untrusted",
+         {"The pad's signature does not match the image and the biometric data"}}}},
+      {"cs-forged-rewrite",
+       {{"ondrevik_CS_1",
+         "1",
+         "VALID",
+         "trusted",
+         {covers, changed, noneLater, "the length it names is not relied upon"}}}},
+      {"cs-forged-later-nosigndata",
+       {{"ondrevik_CS_1",
+         "1",
+         "VALID",
+         "trusted",
+         {changed, laterZ, "ondrevik_CS_Z (no sign data, not checked)"}},
+        {"ondrevik_CS_Z",
+         "4",
+         "INVALID",
+         "untrusted",
+         {"The content-signing field ondrevik_CS_Z holds no sign data; it was not checked."}}}},
+      {"cs-forged-later-garbage",
+       {{"ondrevik_CS_1", "1", "VALID", "trusted", {changed, laterZ, "ondrevik_CS_Z (INVALID)"}},
+        {"ondrevik_CS_Z", "2", "INVALID", "untrusted", {"does not match"}}}},
+  };
+  for (const auto& [name, expected] : cases) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path file = keytest::ContentSigned(name);
+    testsupport::FieldcheckRun run = testsupport::RunFieldcheck(
+        file, DocumentDir() / "trust", testsupport::FieldcheckErrors::kInRows,
+        keytest::ContentSigningDir() / "padmakers");
+    EXPECT_EQ(run.exit, 0) << run.output;
+    ASSERT_EQ(run.rows.size(), expected.size()) << run.output;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      const Line& line = run.rows[i];
+      EXPECT_EQ(line.title, expected[i].title);
+      EXPECT_EQ(line.status, expected[i].status);
+      EXPECT_EQ(line.verdict, expected[i].word);
+      EXPECT_EQ(line.trust, expected[i].trust);
+      for (const std::string& part : expected[i].note) {
+        EXPECT_NE(line.note.find(part), std::string::npos) << line.note;
+      }
+    }
+    // What follows the first field: from its revision's end to the file's end.
+    if (expected[0].status == "1") {
+      const std::string end = keytest::FieldFacts(name, expected[0].title).at("revisionLength");
+      const std::string size = std::to_string(std::filesystem::file_size(file));
+      EXPECT_NE(run.rows[0].note.find("(bytes 0 to " + end + " of " + size + ")"),
+                std::string::npos)
+          << run.rows[0].note;
     }
   }
 }

@@ -78,6 +78,7 @@ int WorkflowLog::ShowSignature(const dokmora::SignatureViewRequest& request) {
     seen.present = request.padSecurity->present;
     seen.hash2Status = request.padSecurity->hash2Status;
     seen.padCertificateCheck = request.padSecurity->padCertificateCheck;
+    seen.contentLength = request.padSecurity->contentLength;
   }
   viewed.push_back(std::move(seen));
   if (viewerAnswers.empty()) return IDOK;

@@ -35,6 +35,7 @@ struct ViewedSignature {
   bool present = false;
   HRESULT hash2Status = E_FAIL;
   PadCertificateCheck padCertificateCheck = PadCertificateCheck::kNotChecked;
+  std::uint32_t contentLength = 0;  // the revision the pad security dialog offers to save
 };
 
 struct KeyAnswer {

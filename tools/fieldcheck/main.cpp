@@ -7,6 +7,14 @@
 // what a seal shows, why a signer is not trusted and at which time its certificate was judged
 // when a time stamp gave that time; it is empty when there is nothing to add.
 //
+// A content-signing field (a text field or check box whose title starts with "ondrevik_CS_" and
+// that holds a record) gets a line of the same five columns, in its place among the fields: 0
+// VALID when the pad's signature holds over the image and nothing was added after the record; 1
+// VALID for what it covers when later revisions follow the record (the note says how many bytes
+// and which content-signing fields were added after it, each with its verdict); 2 INVALID; 4
+// INVALID when the record cannot be read or holds no sign data, so the field was not checked.
+// Its trust column says whether a trusted pad maker certified the pad.
+//
 // A document that carries the maker's whole-file seal gets one more line for it, after the
 // fields:  (file seal) TAB 0|2 TAB SEALED|SEAL-BROKEN TAB untrusted TAB its verdict.
 //
@@ -16,7 +24,8 @@
 // Fields are enumerated through the PDF library as the verifier does it (type 6, placed on a
 // page, with a signature dictionary as value) and judged by the verifier's own field check, so
 // the status printed is the one the verifier computes.
-// Options: --trust DIR adds the certificates in DIR to the trusted roots.
+// Options: --trust DIR adds the certificates in DIR to the trusted roots; --pad-makers DIR names
+// the folder of the trusted pad makers' certificates (without it no pad is trusted).
 // Exit status: 0 after the fields were listed, 2 for bad arguments, 3 when the PDF library
 // cannot be loaded, 4 when the document cannot be opened, 5 after the fields were listed when
 // one of them is damaged.
@@ -30,13 +39,15 @@
 #include "platform/winapi/string_table.h"
 #include "verifier/integrity/field_verification.h"
 #include "verifier/integrity/seal_texts.h"
+#include "verify/content_signing_check.h"
+#include "verify/content_signing_fields.h"
 #include "verify/dokmora_strings.h"
 #include "verify/text_convert.h"
 
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: fieldcheck [--trust DIR] FILE.pdf\n");
+  std::fprintf(stderr, "usage: fieldcheck [--trust DIR] [--pad-makers DIR] FILE.pdf\n");
   return 2;
 }
 
@@ -44,11 +55,14 @@ int Usage() {
 
 int main(int argc, char** argv) {
   std::filesystem::path trustFolder;
+  std::filesystem::path padMakerFolder;
   std::filesystem::path document;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--trust" && i + 1 < argc) {
       trustFolder = argv[++i];
+    } else if (argument == "--pad-makers" && i + 1 < argc) {
+      padMakerFolder = argv[++i];
     } else if (!argument.empty() && argument[0] == '-') {
       return Usage();
     } else if (document.empty()) {
@@ -78,9 +92,29 @@ int main(int argc, char** argv) {
   const int selected = library.SelectedDocument();
   library.SetOrigin(1);
   const int count = library.FormFieldCount();
+  // The content-signing fields are judged together: each verdict names the fields after it.
+  std::vector<ContentSigningFieldRecord> contentFields = ReadContentSigningFields(library);
+  LocateContentSigningRevisions(document, contentFields);
+  SignatureFieldInfo contentRecord;
+  contentRecord.trustStoreFolder = trustFolder;
+  contentRecord.padMakerCertificateFolder = padMakerFolder;
+  const std::vector<ContentSigningJudgement> contentVerdicts =
+      JudgeContentSigningFields(contentFields, document, contentRecord);
+  std::size_t nextContent = 0;
+
   dokmora::SignatureFieldCheck check(library, document, trustFolder);
   bool damaged = false;
   for (int index = 1; index <= count; ++index) {
+    if (nextContent < contentFields.size() && contentFields[nextContent].index == index) {
+      const ContentSigningFieldRecord& field = contentFields[nextContent];
+      const ContentSigningJudgement& judged = contentVerdicts[nextContent++];
+      if (!field.hasData) continue;  // no record: no signature
+      const ContentSigningLine line = ContentSigningFieldLine(field, judged);
+      std::printf("%s\t%d\t%s\t%s\t%s\n", Utf16ToUtf8(field.title).c_str(), line.status,
+                  line.valid ? "VALID" : "INVALID", line.trusted ? "trusted" : "untrusted",
+                  line.note.c_str());
+      continue;
+    }
     if (library.FormFieldType(index) != dokmora::kSignatureFieldType ||
         library.FormFieldPage(index) < 1) {
       continue;

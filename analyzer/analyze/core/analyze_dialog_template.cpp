@@ -77,12 +77,14 @@ struct Placed {
   Rect32 rect;
 };
 
-// One side's panel: a frame, six label/value rows and the mode box, from `top` down.
+// One side's panel: a frame, six label/value rows and the mode box, from `top` down. The value
+// column holds the widest read-out a record allows, "4294967295(4294967295)" (the time and the
+// total time are unsigned 32-bit milliseconds), with room to spare.
 constexpr int kRowHeight = 18;
 constexpr int kRowPitch = 20;
-constexpr int kLabelLeft = 414;
-constexpr int kLabelRight = 490;
-constexpr int kValueLeft = 492;
+constexpr int kLabelLeft = 330;
+constexpr int kLabelRight = 406;
+constexpr int kValueLeft = 408;
 constexpr int kValueRight = 588;
 
 constexpr Rect32 LabelAt(int top, int row) {
@@ -95,10 +97,10 @@ constexpr Rect32 ValueAt(int top, int row) {
 // Positions at the template size, 640 × 480. The window's vertical centre is at 240.
 constexpr Placed kPlaced[] = {
     // Side 1: image, scroll bar with its replay toggle beside it, the panel at the top right.
-    {1030, {8, 8, 400, 204}},
-    {1031, {8, 210, 316, 228}},
-    {1065, {322, 206, 400, 232}},
-    {1058, {408, 30, 592, 200}},
+    {1030, {8, 8, 316, 204}},
+    {1031, {8, 210, 232, 228}},
+    {1065, {238, 206, 316, 232}},
+    {1058, {324, 30, 592, 200}},
     {1054, LabelAt(38, 0)},
     {1055, ValueAt(38, 0)},
     {1036, LabelAt(38, 1)},
@@ -113,10 +115,10 @@ constexpr Placed kPlaced[] = {
     {1051, ValueAt(38, 5)},
     {1060, {kLabelLeft, 164, kValueRight, 190}},
     // Side 2, the same below the centre.
-    {1040, {8, 248, 400, 444}},
-    {1041, {8, 450, 316, 468}},
-    {1066, {322, 446, 400, 472}},
-    {1059, {408, 248, 592, 418}},
+    {1040, {8, 248, 316, 444}},
+    {1041, {8, 450, 232, 468}},
+    {1066, {238, 446, 316, 472}},
+    {1059, {324, 248, 592, 418}},
     {1056, LabelAt(256, 0)},
     {1057, ValueAt(256, 0)},
     {1046, LabelAt(256, 1)},
@@ -132,7 +134,7 @@ constexpr Placed kPlaced[] = {
     {1061, {kLabelLeft, 382, kValueRight, 408}},
     // The panel's frame, the separator between the sides, the speed controls, "Replay both"
     // just above the centre and Close in the bottom-right corner.
-    {1067, {404, 4, 636, 474}},
+    {1067, {320, 4, 636, 474}},
     {1069, {8, 239, 636, 241}},
     {1076, {600, 30, 632, 412}},
     {1077, {408, 8, 518, 24}},
