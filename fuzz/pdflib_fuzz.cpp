@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 1; i <= count && i <= 200; ++i) {
     DPLGetFormFieldType(id, i);
     DPLGetFormFieldPage(id, i);
+    DPLFormFieldValueDamaged(id, i);
     for (auto* get : {DPLGetFormFieldTitle, DPLGetFormFieldValue, DPLGetFormFieldCSData}) {
       const char16_t* text = get(id, i);
       const int length = DPLStringResultLength(id);

@@ -114,10 +114,11 @@ class CDokmoraDlg : public QDialog, public ReportSink {
   int CountSignatureFields(const QString& path);
   // The same count on the document selected in the PDF library.
   int CountLoadedSignatureFields();
-  // Verifies and shows each signed field placed on a page; `shown` counts the fields shown.
-  // The HRESULT of the last field verified, E_FAIL when none; -2, -3, -4 as above; 0 when the
-  // document has no form fields.
-  HRESULT VerifySignatureFields(const QString& path, int& shown);
+  // Verifies and shows each signed field placed on a page, and each whose signature the
+  // document lost (damaged); `shown` counts the fields shown, `answeredNo` tells whether the
+  // user ended the walk. The HRESULT of the last field verified, E_FAIL when none; -2, -3, -4
+  // as above; 0 when the document has no form fields.
+  HRESULT VerifySignatureFields(const QString& path, int& shown, bool* answeredNo = nullptr);
   // The field's rectangle in the document view's coordinates (points, top-left origin of the
   // page as shown): S_OK, or E_FAIL without a PDF library.
   HRESULT GetFieldViewRect(int fieldIndex, Rect32& rect);
@@ -142,8 +143,11 @@ class CDokmoraDlg : public QDialog, public ReportSink {
   FieldOutcome DecryptFieldData(SignatureFieldInfo& record, FieldDecryption& field,
                                 HRESULT& status);
   // The field at `index` of the selected document when it is a signature field placed on a page
-  // with a value of more than one character (a signed one).
+  // with a value of more than one character (a signed one), or whose value the document lost
+  // (`damaged`, with no value).
   std::optional<SignedFieldRef> SignedSignatureField(int index);
+  // Tells the user that the signature field `title` cannot be read: the document is damaged.
+  void ReportDamagedField(const std::u16string& title);
   // A signed field's biometric data read from its value, its key prepared and the data
   // decrypted, `status` the decryption's: kPassedOver after message `unreadable` (with the
   // field's title) when the value cannot be read; kEndRun as PrepareFieldKey or DecryptFieldData

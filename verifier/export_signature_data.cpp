@@ -194,6 +194,10 @@ CDokmoraDlg::SourceResult CDokmoraDlg::ExportSignatureFields(ExportRun& run) {
     const std::optional<SignedFieldRef> ref = SignedSignatureField(i);
     if (!ref) continue;
     ++run.total;
+    if (ref->damaged) {
+      ReportDamagedField(ref->title);
+      continue;
+    }
     const std::u16string& title = ref->title;
     const std::string titleText = Utf16ToUtf8(title);
 

@@ -28,6 +28,8 @@ constexpr std::uint32_t kKeyDoesNotMatchField = 2026;
 constexpr std::uint32_t kStoreNotForPad = 2039;
 constexpr std::uint32_t kKeyFormatNotForPad = 2055;
 constexpr std::uint32_t kUnknown = 2088;
+constexpr std::uint32_t kFieldUnreadable = 2382;
+constexpr std::uint32_t kFieldUnreadableUnnamed = 2383;
 
 }  // namespace
 
@@ -50,9 +52,21 @@ std::optional<SignedFieldRef> CDokmoraDlg::SignedSignatureField(int index) {
   auto& lib = *pdfLibrary_;
   const int page = lib.FormFieldPage(index);
   if (lib.FormFieldType(index) != kSignatureFieldType || page < 1) return std::nullopt;
-  SignedFieldRef ref{index, page, lib.FormFieldTitle(index), lib.FormFieldValue(index)};
-  if (ref.value.size() <= 1) return std::nullopt;  // an unsigned field
+  SignatureFieldValue value = ReadSignatureFieldValue(lib, index);
+  if (!value.hasSignature() && !value.damaged) return std::nullopt;  // an unsigned field
+  SignedFieldRef ref{index, page, lib.FormFieldTitle(index), {}};
+  if (value.hasSignature()) {
+    ref.value = std::move(value.text);
+  } else {
+    ref.damaged = true;
+  }
   return ref;
+}
+
+void CDokmoraDlg::ReportDamagedField(const std::u16string& title) {
+  const std::string text = title.empty() ? LoadString(kFieldUnreadableUnnamed)
+                                         : FormatString(kFieldUnreadable, {Utf16ToUtf8(title)});
+  ShowProductMessage(prompts_, text, MB_ICONERROR);
 }
 
 FieldOutcome CDokmoraDlg::OpenSignatureField(const SignedFieldRef& ref, SignatureFieldInfo& record,

@@ -53,6 +53,7 @@ struct SignedFieldRef {
   int page = 0;
   std::u16string title;
   std::u16string value;  // the signature dictionary's text
+  bool damaged = false;  // the document lost the field's value: `value` is empty
 };
 
 // Whether a key file's name ends in the three letters `suffix`, in any case.

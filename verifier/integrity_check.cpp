@@ -1,7 +1,8 @@
 // The integrity check (command 1004): each signed field of a PDF verified over its byte range
-// and shown with the field marked in the view (a whole-file seal beside it); a PDF without
-// signed fields checked by the maker's whole-file seal; a TIFF checked by the TIFF signing
-// component.
+// and shown with the field marked in the view (a whole-file seal beside it), a field whose
+// signature the document lost shown as damaged; then the content-signing fields, whenever the
+// document has any, whether or not it also has signature fields; a PDF with neither checked by
+// the maker's whole-file seal; a TIFF checked by the TIFF signing component.
 
 #include <cstdlib>
 
@@ -59,17 +60,21 @@ void CDokmoraDlg::OnCheckIntegrity() {
     return;
   }
   if (isPdf_) {
-    const int fields = CountSignatureFields(documentPath_);
-    if (fields > 0) {
-      int shown = 0;
-      VerifySignatureFields(documentPath_, shown);
-      if (shown > 0) return;
-    } else if (hasContentSigning_) {
+    int shown = 0;
+    if (CountSignatureFields(documentPath_) > 0) {
+      bool answeredNo = false;
+      VerifySignatureFields(documentPath_, shown, &answeredNo);
+      if (answeredNo) return;
+    }
+    // A signature field, signed or not, says nothing of the content-signing fields beside it:
+    // each of them is judged.
+    if (hasContentSigning_) {
       view_->SetOption17(CKvimgctlctrl1::kFitWidth);
       int count = 0;
       VerifyContentSigning(documentPath_, count);
-      return;
+      shown += count;
     }
+    if (shown > 0) return;
     std::vector<std::uint8_t> bytes;
     if (ReadFileToByteArray(&bytes, documentPath_) <= 0) {
       Message(kPdfNotRead, MB_ICONERROR);
@@ -113,8 +118,9 @@ int CDokmoraDlg::CountLoadedSignatureFields() {
   return signatureFields;
 }
 
-HRESULT CDokmoraDlg::VerifySignatureFields(const QString& path, int& shown) {
+HRESULT CDokmoraDlg::VerifySignatureFields(const QString& path, int& shown, bool* answeredNo) {
   shown = 0;
+  if (answeredNo) *answeredNo = false;
   if (path.size() < 4) return -2;
   if (!pdfLibrary_ || !pdfLibrary_->usable()) return -3;
   const std::filesystem::path file = ToPath(path);
@@ -134,8 +140,8 @@ HRESULT CDokmoraDlg::VerifySignatureFields(const QString& path, int& shown) {
     const int page = pdfLibrary_->FormFieldPage(i);
     if (pdfLibrary_->FormFieldType(i) != kSignatureFieldType || page < 1) continue;
     const std::u16string title = pdfLibrary_->FormFieldTitle(i);
-    const std::u16string value = pdfLibrary_->FormFieldValue(i);
-    if (value.size() <= 1) continue;  // an unsigned field
+    const SignatureFieldValue value = ReadSignatureFieldValue(*pdfLibrary_, i);
+    if (!value.hasSignature() && !value.damaged) continue;  // an unsigned field
     ++shown;
 
     Rect32 rect;
@@ -143,12 +149,23 @@ HRESULT CDokmoraDlg::VerifySignatureFields(const QString& path, int& shown) {
       view_->HighlightRect(page, rect.left, rect.top, rect.right, rect.bottom, 1);
     }
 
-    const FieldVerdict verdict = check.Verify(value);
-    result = verdict.result;
-    const int answer = ShowProductMessage(prompts_, FieldVerdictText(Utf16ToUtf8(title), verdict),
-                                          MB_YESNO | MB_ICONQUESTION);
+    // A field whose signature the document lost was signed: it is no unsigned field, and it
+    // leaves nothing to verify.
+    std::string text;
+    if (value.damaged) {
+      result = E_FAIL;
+      text = DamagedFieldText(Utf16ToUtf8(title));
+    } else {
+      const FieldVerdict verdict = check.Verify(value.text);
+      result = verdict.result;
+      text = FieldVerdictText(Utf16ToUtf8(title), verdict);
+    }
+    const int answer = ShowProductMessage(prompts_, text, MB_YESNO | MB_ICONQUESTION);
     view_->ClearHighlight();
-    if (answer == IDNO) break;
+    if (answer == IDNO) {
+      if (answeredNo) *answeredNo = true;
+      break;
+    }
   }
   if (pdfLibrary_->SelectedDocument() == selected) pdfLibrary_->RemoveDocument(selected);
   return result;

@@ -107,6 +107,10 @@ HRESULT CDokmoraDlg::ShowLoadedSignatureFields() {
   for (int i = 1; i <= count; ++i) {
     const std::optional<SignedFieldRef> ref = SignedSignatureField(i);
     if (!ref) continue;
+    if (ref->damaged) {
+      ReportDamagedField(ref->title);
+      continue;
+    }
     const std::u16string& title = ref->title;
     const std::string titleText = Utf16ToUtf8(title);
     FieldDecryption field;

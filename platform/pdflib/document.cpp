@@ -408,6 +408,28 @@ std::u16string Document::FieldCSData(int index) {
   return FieldValue(index);
 }
 
+bool Document::FieldValueDamaged(int index) {
+  const FormField* f = field(index);
+  if (!f) return false;
+  for (auto node = f->lineage.rbegin(); node != f->lineage.rend(); ++node) {
+    QPDFObjectHandle holder = *node;
+    QPDFObjectHandle value = holder.getKey("/V");
+    // qpdf gives null for a reference whose object is missing or could not be parsed (a file
+    // cut short, a lost cross-reference entry), and hasKey() then denies the key: the field's
+    // value was there and is lost.
+    if (value.isIndirect() && value.isNull()) return true;
+    if (value.isNull()) continue;  // no value here: the parent's, if any
+    if (FieldTypeCode(*f) != DPL_FIELD_SIGNATURE) return false;
+    if (!value.isDictionary()) return true;
+    try {
+      return signatureDictionaryText(*f).size() <= 1;
+    } catch (const std::exception&) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::u16string Document::signatureDictionaryText(const FormField& f) {
   QPDFObjectHandle holder = InheritedFieldHolder(f, "/V");
   if (holder.isNull()) return {};

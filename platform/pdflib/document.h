@@ -72,6 +72,8 @@ class Document {
   std::u16string FieldTitle(int index);
   std::u16string FieldValue(int index);
   std::u16string FieldCSData(int index);
+  // Whether the field names a value that cannot be had (see DPLFormFieldValueDamaged).
+  bool FieldValueDamaged(int index);
   double FieldBound(int index, int origin, int edge);
 
   // The selected page (1-based), 0 when the document has no pages.

@@ -80,6 +80,11 @@ DPL_EXPORT const char16_t* DPLGetFormFieldTitle(int instanceId, int index);
 DPL_EXPORT const char16_t* DPLGetFormFieldValue(int instanceId, int index);
 DPL_EXPORT const char16_t* DPLGetFormFieldCSData(int instanceId, int index);
 DPL_EXPORT int DPLStringResultLength(int instanceId);
+/* 1 when the field names a value that the document cannot give (the value is a reference to an
+ * object that is missing or cannot be parsed, or a signature field's value is no dictionary or
+ * cannot be read): the document is damaged where the field's value should be. 0 for a field
+ * without a value, a readable value, and every failure. */
+DPL_EXPORT int DPLFormFieldValueDamaged(int instanceId, int index);
 
 /* Geometry. DPLSetOrigin: 1 accepted, 0 unknown origin (the origin stays). */
 DPL_EXPORT int DPLSetOrigin(int instanceId, int origin);

@@ -142,6 +142,12 @@ const char16_t* DPLGetFormFieldCSData(int instanceId, int index) {
   return textResult(instanceId, [&](Document& doc) { return doc.FieldCSData(index); });
 }
 
+int DPLFormFieldValueDamaged(int instanceId, int index) {
+  return withDocument(instanceId, 0, [&](Document& doc, LibraryInstance&) {
+    return doc.FieldValueDamaged(index) ? 1 : 0;
+  });
+}
+
 int DPLStringResultLength(int instanceId) {
   return withInstance(instanceId, 0,
                       [](LibraryInstance& instance) { return instance.textLength(); });

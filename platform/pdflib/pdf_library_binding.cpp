@@ -88,6 +88,7 @@ void PdfLibraryBinding::bind(const std::filesystem::path& libraryFile) {
   all &= resolve(module, "DPLGetFormFieldValue", DPLGetFormFieldValue);
   all &= resolve(module, "DPLGetFormFieldCSData", DPLGetFormFieldCSData);
   all &= resolve(module, "DPLStringResultLength", DPLStringResultLength);
+  all &= resolve(module, "DPLFormFieldValueDamaged", DPLFormFieldValueDamaged);
   all &= resolve(module, "DPLSetOrigin", DPLSetOrigin);
   all &= resolve(module, "DPLPageRotation", DPLPageRotation);
   all &= resolve(module, "DPLGetFormFieldBound", DPLGetFormFieldBound);
@@ -173,6 +174,10 @@ std::u16string PdfLibraryBinding::FormFieldValue(int index) {
 
 std::u16string PdfLibraryBinding::FormFieldCSData(int index) {
   return usable() ? takeText(DPLGetFormFieldCSData(instanceId, index)) : std::u16string();
+}
+
+bool PdfLibraryBinding::FormFieldValueDamaged(int index) {
+  return usable() && DPLFormFieldValueDamaged(instanceId, index) == 1;
 }
 
 int PdfLibraryBinding::SetOrigin(int origin) {

@@ -60,6 +60,7 @@ class PdfLibraryBinding {
   decltype(&::DPLGetFormFieldValue) DPLGetFormFieldValue = nullptr;
   decltype(&::DPLGetFormFieldCSData) DPLGetFormFieldCSData = nullptr;
   decltype(&::DPLStringResultLength) DPLStringResultLength = nullptr;
+  decltype(&::DPLFormFieldValueDamaged) DPLFormFieldValueDamaged = nullptr;
   decltype(&::DPLSetOrigin) DPLSetOrigin = nullptr;
   decltype(&::DPLPageRotation) DPLPageRotation = nullptr;
   decltype(&::DPLGetFormFieldBound) DPLGetFormFieldBound = nullptr;
@@ -87,6 +88,7 @@ class PdfLibraryBinding {
   std::u16string FormFieldTitle(int index);
   std::u16string FormFieldValue(int index);
   std::u16string FormFieldCSData(int index);
+  bool FormFieldValueDamaged(int index);
   int SetOrigin(int origin);
   int PageRotation();
   double FormFieldBound(int index, int edge);

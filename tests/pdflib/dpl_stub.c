@@ -55,6 +55,9 @@ const char16_t* DPLGetFormFieldValue(int id, int i) {
 const char16_t* DPLGetFormFieldCSData(int id, int i) {
   return (void)id, (void)i, kEmpty;
 }
+int DPLFormFieldValueDamaged(int id, int i) {
+  return (void)id, (void)i, 0;
+}
 int DPLStringResultLength(int id) {
   return (void)id, 0;
 }

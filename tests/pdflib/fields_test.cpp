@@ -62,6 +62,20 @@ TEST(FormFields, EnumerationTypesPagesTitlesAndValues) {
   }
 }
 
+// A signature field whose /V names a stream or a missing object has lost its value: damaged,
+// where an unsigned field (no /V) and every readable value are not. Both give an empty value.
+TEST(FormFields, AValueThatCannotBeHadIsDamagedAnUnsignedFieldIsNot) {
+  pdflib::PdfLibraryBinding lib;
+  ASSERT_EQ(lib.LoadFromFile(Fixture("fields.pdf")), 1);
+  const std::set<std::string> damaged = {"SigStream", "SigMissing"};
+  for (int i = 1; i <= lib.FormFieldCount(); ++i) {
+    const std::string title = pdflib::ToUtf8(lib.FormFieldTitle(i));
+    SCOPED_TRACE(title);
+    EXPECT_EQ(lib.FormFieldValueDamaged(i), damaged.count(title) > 0);
+  }
+  for (int index : {0, -1, 15}) EXPECT_FALSE(lib.FormFieldValueDamaged(index));
+}
+
 TEST(FormFields, ContentSigningDataIsTheFieldText) {
   pdflib::PdfLibraryBinding lib;
   ASSERT_EQ(lib.LoadFromFile(Fixture("fields.pdf")), 1);

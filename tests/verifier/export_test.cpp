@@ -16,6 +16,7 @@
 #include "tests/support/test_support.h"
 #include "tests/verifier/dokmora_fixtures.h"
 #include "tests/verifier/gui_harness.h"
+#include "tests/verifier/integrity_fixtures.h"
 #include "tests/verifier/workflow_log.h"
 #include "verifier/ui_text.h"
 
@@ -374,6 +375,28 @@ TEST(ExportSignatureData, TiffSignaturesWithoutThePdfLibrary) {
     EXPECT_EQ(Prompts(t.log), (Events{Message(2037)}));
     EXPECT_TRUE(t.Files().empty());
   }
+}
+
+// The bundled sample cut short inside its signature dictionary: the field is named as damaged
+// and nothing is written; a field without a name is said to be one.
+TEST(ExportSignatureData, ASignatureFieldCutShortIsDamagedNotUnsigned) {
+  int checked = 0;
+  testsupport::ScratchDir cuts("export-cut-samples");
+  for (const CutSample& cut : CutSamples(cuts.path())) {
+    if (cut.cut != Cut::kInsideSignature) continue;
+    SCOPED_TRACE(cut.name);
+    ++checked;
+    Harness t("export-cut-" + cut.name);
+    t.Export(cut.file);
+    EXPECT_EQ(Prompts(t.log), (Events{Message(2382, {"Signature1"})}));
+    EXPECT_EQ(t.h.messageTypes(), (std::vector<unsigned>{MB_ICONERROR}));
+    EXPECT_TRUE(t.Files().empty());
+  }
+  EXPECT_EQ(checked, 3);
+  Harness t("export-cut-unnamed");
+  t.Export(IntegrityDir() / "damaged-unnamed.pdf");
+  EXPECT_EQ(Prompts(t.log), (Events{Message(2383)}));
+  EXPECT_TRUE(t.Files().empty());
 }
 
 }  // namespace

@@ -9,15 +9,19 @@
 #include <map>
 #include <utility>
 
+#include "platform/winapi/string_table.h"
 #include "support/test_paths.h"
 #include "tests/keys/content_signing_fixtures.h"
 #include "tests/support/test_support.h"
 #include "tests/verifier/dokmora_fixtures.h"
+#include "tests/verifier/integrity_fixtures.h"
+#include "verify/dokmora_strings.h"
 
 namespace {
 
 using verifiertest::Document;
 using verifiertest::DocumentDir;
+using verifiertest::IntegrityDir;
 
 using Line = testsupport::FieldcheckRow;
 
@@ -31,6 +35,90 @@ std::vector<Line> Fieldcheck(const std::string& name) {
 const std::string kSealMeaning =
     "A seal is not a signature. It shows that the file was not changed by accident; it shows "
     "neither who made the file nor that nobody forged it.";
+
+// The bundled sample cut short: where the cut lost the signature dictionary, the field is
+// damaged and the exit status says so; where the dictionary survived, it is judged; at the end
+// of the first revision the document is whole and unsigned. Never VALID, never silent about a
+// field that was signed.
+TEST(FieldCheck, ASignatureFieldCutShortIsDamagedNotUnsigned) {
+  InstallStringTable({kDokmoraStrings, kDokmoraStringsSize});
+  const std::string damagedNote = LoadString(2380);
+  const std::string beyondTheEnd = LoadString(2324);
+  testsupport::ScratchDir dir("fieldcheck-cut");
+  for (const verifiertest::CutSample& cut : verifiertest::CutSamples(dir.path())) {
+    SCOPED_TRACE(cut.name);
+    const testsupport::FieldcheckRun run = testsupport::RunFieldcheck(
+        cut.file, DocumentDir() / "trust", testsupport::FieldcheckErrors::kDropped);
+    if (cut.cut == verifiertest::Cut::kFirstRevision) {
+      EXPECT_EQ(run.exit, 0);
+      EXPECT_TRUE(run.rows.empty()) << run.output;
+      continue;
+    }
+    ASSERT_EQ(run.rows.size(), 1u) << run.output;
+    const Line& line = run.rows[0];
+    EXPECT_EQ(line.title, "Signature1");
+    EXPECT_EQ(line.trust, "untrusted");
+    const bool damaged = line.verdict == "DAMAGED";
+    EXPECT_EQ(run.exit, damaged ? 5 : 0);
+    if (damaged) {
+      EXPECT_EQ(line.status, "4");
+      EXPECT_EQ(line.note, damagedNote);
+    }
+    switch (cut.cut) {
+      case verifiertest::Cut::kInsideSignature:
+        EXPECT_TRUE(damaged) << line.line;
+        break;
+      case verifiertest::Cut::kAfterSignature:
+        // The dictionary stands whole, but the file ends right after it: read or not, it is
+        // never taken for valid.
+        EXPECT_TRUE(damaged || line.verdict == "INVALID") << line.line;
+        break;
+      default:
+        EXPECT_EQ(line.verdict, "INVALID");
+        EXPECT_EQ(line.status, "2");
+        EXPECT_EQ(line.note, beyondTheEnd);
+    }
+  }
+}
+
+TEST(FieldCheck, ADamagedFieldWithoutANameIsListedWithAnEmptyTitle) {
+  InstallStringTable({kDokmoraStrings, kDokmoraStringsSize});
+  const testsupport::FieldcheckRun run =
+      testsupport::RunFieldcheck(IntegrityDir() / "damaged-unnamed.pdf", DocumentDir() / "trust",
+                                 testsupport::FieldcheckErrors::kDropped);
+  EXPECT_EQ(run.exit, 5);
+  ASSERT_EQ(run.rows.size(), 1u) << run.output;
+  EXPECT_EQ(run.rows[0].title, "");
+  EXPECT_EQ(run.rows[0].verdict, "DAMAGED");
+  EXPECT_EQ(run.rows[0].note, LoadString(2380));
+}
+
+// A signature field, signed or unsigned, beside a content-signing field: the content-signing
+// field gets its line whatever the signature field is, and its status follows the document (1
+// when the page was changed after it, 0 when nothing follows it).
+TEST(FieldCheck, AContentSigningFieldBesideASignatureFieldIsJudged) {
+  struct Row {
+    std::string title, status;
+  };
+  const std::map<std::string, std::vector<Row>> cases = {
+      {"unsigned-beside-cs", {{"ondrevik_CS_1", "1"}}},
+      {"unsigned-beside-cs-intact", {{"ondrevik_CS_1", "0"}}},
+      {"signed-beside-cs", {{"Signature1", "1"}, {"ondrevik_CS_1", "0"}}},
+  };
+  for (const auto& [name, rows] : cases) {
+    SCOPED_TRACE(name);
+    const testsupport::FieldcheckRun run =
+        testsupport::RunFieldcheck(IntegrityDir() / (name + ".pdf"), IntegrityDir() / "trust",
+                                   testsupport::FieldcheckErrors::kDropped);
+    EXPECT_EQ(run.exit, 0);
+    ASSERT_EQ(run.rows.size(), rows.size()) << run.output;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(run.rows[i].title, rows[i].title);
+      EXPECT_EQ(run.rows[i].status, rows[i].status);
+      EXPECT_EQ(run.rows[i].verdict, "VALID") << run.rows[i].line;
+    }
+  }
+}
 
 TEST(FieldCheck, WhatItSaysOfSealsAndOfSignersJudgedAtATime) {
   struct Expected {

@@ -1,10 +1,14 @@
 // The integrity check: signed, tampered and appended PDFs with one and two fields, the
 // maker's filter, PDFs without signed fields and their seal, each TIFF status, and documents
-// deleted after opening. The field being judged is marked in the view on its own page.
+// deleted after opening. The field being judged is marked in the view on its own page. A
+// signature field whose value the document lost is damaged, not unsigned; content-signing
+// fields are judged beside signature fields, signed or not.
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <filesystem>
 
@@ -12,7 +16,10 @@
 #include "platform/winapi/string_table.h"
 #include "tests/verifier/dokmora_fixtures.h"
 #include "tests/verifier/gui_harness.h"
+#include "tests/verifier/integrity_fixtures.h"
+#include "tests/verifier/workflow_log.h"
 #include "verifier/integrity/field_verification.h"
+#include "verifier/verify_contant_signing_dlg.h"
 
 namespace {
 
@@ -338,6 +345,83 @@ TEST(IntegrityCheck, OnlyContentSigningFieldsAreCheckedAsSuch) {
   ASSERT_TRUE(h.Init());
   EXPECT_EQ(Check(h, Document("content-signing.pdf")),
             std::vector<std::string>{Text(2436, {"ondrevik_CS_1"})});
+}
+
+std::string FirstLine(const std::string& text) {
+  return text.substr(0, text.find('\n'));
+}
+
+// The bundled sample cut short inside its signature dictionary: its field is damaged, said
+// with its name and asked about as any field's verdict; cut at the end of its first revision
+// it is a whole document without a signature, which its seal judges.
+TEST(IntegrityCheck, ASignatureFieldCutShortIsDamagedNotUnsigned) {
+  DialogHarness h("integrity-cut");
+  ASSERT_TRUE(h.Init());
+  const std::string damaged = Text(2381, {"Signature1", Text(2380)});
+  int checked = 0;
+  for (const CutSample& cut : CutSamples(h.dir / "cut")) {
+    if (cut.cut != Cut::kInsideSignature && cut.cut != Cut::kFirstRevision) continue;
+    SCOPED_TRACE(cut.name);
+    ++checked;
+    const auto shown = Check(h, cut.file, {IDYES});
+    if (cut.cut == Cut::kFirstRevision) {
+      EXPECT_EQ(shown, std::vector<std::string>{Text(2049)});
+      continue;
+    }
+    EXPECT_EQ(shown, std::vector<std::string>{damaged});
+    EXPECT_EQ(h.messageTypes()[0], MB_YESNO | MB_ICONQUESTION);
+  }
+  EXPECT_EQ(checked, 4);
+  // Without a name, the field is said to have none.
+  EXPECT_EQ(Check(h, IntegrityDir() / "damaged-unnamed.pdf"),
+            std::vector<std::string>{Text(2381, {Text(2384), Text(2380)})});
+}
+
+// A signature field, signed or unsigned, beside a content-signing field: the content-signing
+// field is judged as well, after the signature fields, unless the user stopped at one of them.
+TEST(IntegrityCheck, ContentSigningFieldsAreJudgedBesideSignatureFields) {
+  DialogHarness h(
+      "integrity-beside-cs",
+      {{"TrustFolder", QString::fromStdString((IntegrityDir() / "trust").string())},
+       {"PadMakerCertificates", QString::fromStdString((IntegrityDir() / "padmakers").string())}});
+  ASSERT_TRUE(h.Init());
+  const std::string changed = "result " + FirstLine(LoadString(2420));
+  const std::string valid = "result " + FirstLine(LoadString(2107));
+  const std::string signatureChanged = "message " + FirstLine(LoadString(2310));
+  struct Case {
+    const char* document;
+    std::vector<int> answers;
+    std::vector<std::string> events;  // messages and result dialogs, by their first lines
+  };
+  const Case cases[] = {
+      // The page changed after the content signature: the unsigned field does not hide it.
+      {"unsigned-beside-cs", {}, {changed}},
+      {"unsigned-beside-cs-intact", {}, {valid}},
+      // The content signature came after the PDF signature, and covers the whole file.
+      {"signed-beside-cs", {IDYES}, {signatureChanged, valid}},
+      {"signed-beside-cs", {IDNO}, {signatureChanged}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.document);
+    h.Open(IntegrityDir() / (std::string(c.document) + ".pdf"));
+    ASSERT_TRUE(h.dlg().hasContentSigning());
+    h.prompts.clear();
+    for (int answer : c.answers) h.prompts.AnswerMessage(answer);
+    WorkflowLog log(h);
+    ModalWatch<dokmora::CVerifyContantSigningDlg> watch([&](dokmora::CVerifyContantSigningDlg* d) {
+      const QString text = d->findChild<QLabel*>(dokmora::kIdCrcResult)->text();
+      log.events.push_back("result " + text.toStdString());
+      d->findChild<QPushButton*>(dokmora::kIdCrcNext)->click();
+    });
+    h.dlg().OnCheckIntegrity();
+    std::vector<std::string> seen;
+    for (const std::string& event : log.events) {
+      if (event.rfind("message ", 0) == 0 || event.rfind("result ", 0) == 0) {
+        seen.push_back(FirstLine(event));
+      }
+    }
+    EXPECT_EQ(seen, c.events);
+  }
 }
 
 TEST(IntegrityCheck, EachTiffStatus) {

@@ -10,6 +10,7 @@
 #include "tests/support/test_support.h"
 #include "tests/verifier/dokmora_fixtures.h"
 #include "tests/verifier/gui_harness.h"
+#include "tests/verifier/integrity_fixtures.h"
 #include "tests/verifier/workflow_log.h"
 #include "verify/pad_signature.h"
 
@@ -422,6 +423,27 @@ TEST(ShowSignatureData, TheSourcesInTheirOrder) {
     ShowData(t.h, Document("plain.tif"));
     EXPECT_EQ(t.log.events, (Events{Message(2037)}));
   }
+}
+
+// The bundled sample cut short inside its signature dictionary: the field is named as damaged,
+// no key is asked for and nothing is shown; a field without a name is said to be one.
+TEST(ShowSignatureData, ASignatureFieldCutShortIsDamagedNotUnsigned) {
+  Harness t("show-cut");
+  int checked = 0;
+  for (const CutSample& cut : CutSamples(t.h.dir / "cut")) {
+    if (cut.cut != Cut::kInsideSignature) continue;
+    SCOPED_TRACE(cut.name);
+    ++checked;
+    t.log.events.clear();
+    ShowData(t.h, cut.file);
+    EXPECT_EQ(t.log.events, (Events{Message(2382, {"Signature1"})}));
+    EXPECT_EQ(t.h.messageTypes(), (std::vector<unsigned>{MB_ICONERROR}));
+  }
+  EXPECT_EQ(checked, 3);
+  t.log.events.clear();
+  ShowData(t.h, IntegrityDir() / "damaged-unnamed.pdf");
+  EXPECT_EQ(t.log.events, (Events{Message(2383)}));
+  EXPECT_TRUE(t.log.viewed.empty());
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Our verdicts against the peers on the same files: tools/fieldcheck (the PDF library and the
 // verification reader) against poppler's pdfsig wherever pdfsig judges the signature itself,
-// and against `openssl cms -verify` for the detached CMS signatures.
+// and against `openssl cms -verify` for the detached CMS signatures. The numbers a verdict
+// names are read from the file itself.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -167,8 +169,58 @@ const std::map<std::string, std::string> kDeliberateDifferences = {
     {"maker-filter", "the maker's filter is not judged"},
 };
 
+// What the file itself says of its revisions: where each "%%EOF" marker and the end of line
+// after it end, whether more than white space follows the last one, and the file's size.
+struct FileRevisions {
+  std::vector<std::pair<std::int64_t, std::int64_t>> ends;  // after the marker, after its line
+  bool unfinished = false;
+  std::int64_t size = 0;
+
+  int count() const { return static_cast<int>(ends.size()) + (unfinished ? 1 : 0); }
+  // The number (from 1) of the revision that ends at `end`, 0 when none does.
+  int EndingAt(std::int64_t end) const {
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+      if (ends[i].first == end || ends[i].second == end) return static_cast<int>(i) + 1;
+    }
+    return 0;
+  }
+};
+
+FileRevisions ReadRevisions(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  FileRevisions revisions;
+  revisions.size = static_cast<std::int64_t>(bytes.size());
+  std::size_t from = 0;
+  for (std::size_t at; (at = bytes.find("%%EOF", from)) != std::string::npos;) {
+    std::size_t line = at + 5;
+    if (line < bytes.size() && bytes[line] == '\r') ++line;
+    if (line < bytes.size() && bytes[line] == '\n') ++line;
+    revisions.ends.emplace_back(at + 5, line);
+    from = line;
+  }
+  revisions.unfinished =
+      revisions.ends.empty() ||
+      bytes.find_first_not_of(" \t\r\n\f", revisions.ends.back().second) != std::string::npos;
+  return revisions;
+}
+
+// A byte count as the English texts group it ("16,288").
+std::string Grouped(std::int64_t value) {
+  const std::string digits = std::to_string(value);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
 // Documents changed after signing, and ranges of odd shapes: each field's status and what
-// fieldcheck says about it, against pdfsig's verdict and its "Total document signed".
+// fieldcheck says about it, against pdfsig's verdict and its "Total document signed". What a
+// changed document's signature covers is told in the file's own numbers: the revision that
+// pdfsig's signed ranges end with, counted from the file's "%%EOF" markers, and the file's size
+// (pdfsig's own files are as long as the fonts it embeds make them).
 TEST(ChangedPeers, StatusNoteAndPdfsigsCoverage) {
   const verifytest::SignedFixtures& fixtures = verifytest::GetChangedFixtures("changed-peer");
   ASSERT_TRUE(fixtures.ok) << fixtures.error;
@@ -176,20 +228,22 @@ TEST(ChangedPeers, StatusNoteAndPdfsigsCoverage) {
     int status;
     Verdict verdict;
     std::vector<std::string> note;  // parts of fieldcheck's note (none: the note is empty)
+    int revision = 0;               // the revision the signature covers, and how many there are
+    int revisions = 0;
   };
   const std::string changed = "The document was changed after this signature.";
   const std::string nothingFollows = "What follows is covered by no signature.";
   const std::map<std::string, std::vector<Field>> expected = {
       {"signed", {{0, Verdict::kValid, {}}}},
-      {"appended",
-       {{1, Verdict::kValid, {changed, "revision 1 of 2 (bytes 0 to ", nothingFollows}}}},
-      {"incremental",
-       {{1, Verdict::kValid, {changed, "revision 1 of 2 (bytes 0 to ", nothingFollows}}}},
+      {"appended", {{1, Verdict::kValid, {changed, nothingFollows}, 1, 2}}},
+      {"incremental", {{1, Verdict::kValid, {changed, nothingFollows}, 1, 2}}},
       {"replaced",
        {{1,
          Verdict::kValid,
-         {changed, "revision 1 of 2", nothingFollows,
-          "they now give the name \"Mallory Example\" and the reason \"Pay 1,000,000 EUR\""}}}},
+         {changed, nothingFollows,
+          "they now give the name \"Mallory Example\" and the reason \"Pay 1,000,000 EUR\""},
+         1,
+         2}}},
       {"not-from-start",
        {{2, Verdict::kInvalid, {"the first range does not start at the beginning of the file"}}}},
       {"gap-larger",
@@ -201,8 +255,9 @@ TEST(ChangedPeers, StatusNoteAndPdfsigsCoverage) {
       {"two-signatures",
        {{1,
          Verdict::kValid,
-         {changed, "revision 2 of 3 (bytes 0 to 1,",
-          "What follows is the revision of a later signature (field Signature2)"}},
+         {changed, "What follows is the revision of a later signature (field Signature2)"},
+         2,
+         3},
         // Signed by the chained signer without its intermediate: the note says why it is not
         // trusted, judged now (pdfsig signed it without a time stamp).
         {0,
@@ -211,10 +266,12 @@ TEST(ChangedPeers, StatusNoteAndPdfsigsCoverage) {
       {"two-then-changed",
        {{1,
          Verdict::kValid,
-         {changed, "revision 2 of 4",
+         {changed,
           "Part of what follows is the revision of a later signature "
-          "(field Signature2); the rest is covered by no signature."}},
-        {1, Verdict::kValid, {changed, "revision 3 of 4", nothingFollows}}}},
+          "(field Signature2); the rest is covered by no signature."},
+         2,
+         4},
+        {1, Verdict::kValid, {changed, nothingFollows}, 3, 4}}},
   };
   // Ranges of another shape than a signature's are refused here whatever they prove; pdfsig
   // judges the signature over them.
@@ -229,6 +286,7 @@ TEST(ChangedPeers, StatusNoteAndPdfsigsCoverage) {
     }
     const std::vector<FieldLine> lines = Fieldcheck(fixture->second.file, fixtures.trustFolder);
     const std::vector<PdfsigResult> pdfsig = PdfsigAll(fixture->second.file);
+    const FileRevisions revisions = ReadRevisions(fixture->second.file);
     ASSERT_EQ(lines.size(), fields.size());
     ASSERT_EQ(pdfsig.size(), fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -238,6 +296,18 @@ TEST(ChangedPeers, StatusNoteAndPdfsigsCoverage) {
       EXPECT_EQ(lines[i].note.empty(), fields[i].note.empty()) << lines[i].note;
       for (const std::string& part : fields[i].note) {
         EXPECT_NE(lines[i].note.find(part), std::string::npos) << lines[i].note;
+      }
+      if (fields[i].revision > 0) {
+        // The signed ranges end where the file's revision ends, and the note says so in the
+        // file's numbers.
+        const std::int64_t signedEnd = pdfsig[i].ranges[2] + pdfsig[i].ranges[3];
+        EXPECT_EQ(revisions.EndingAt(signedEnd), fields[i].revision) << signedEnd;
+        EXPECT_EQ(revisions.count(), fields[i].revisions);
+        const std::string covers = "revision " + std::to_string(fields[i].revision) + " of " +
+                                   std::to_string(fields[i].revisions) + " (bytes 0 to " +
+                                   Grouped(signedEnd) + " of " + Grouped(revisions.size) + ")";
+        EXPECT_NE(lines[i].note.find(covers), std::string::npos)
+            << lines[i].note << "\nexpected: " << covers;
       }
       EXPECT_EQ(pdfsig[i].field, lines[i].title);
       if (pdfsig[i].verdict == Verdict::kNotJudged) continue;

@@ -18,13 +18,17 @@
 // A document that carries the maker's whole-file seal gets one more line for it, after the
 // fields:  (file seal) TAB 0|2 TAB SEALED|SEAL-BROKEN TAB untrusted TAB its verdict.
 //
+// A signature field whose value the document lost (a file cut short inside the signature
+// dictionary, say) is damaged, not unsigned:  title TAB 4 TAB DAMAGED TAB untrusted TAB why.
+//
 // Fields are enumerated through the PDF library as the verifier does it (type 6, placed on a
 // page, with a signature dictionary as value) and judged by the verifier's own field check, so
 // the status printed is the one the verifier computes.
 // Options: --trust DIR adds the certificates in DIR to the trusted roots; --pad-makers DIR names
 // the folder of the trusted pad makers' certificates (without it no pad is trusted).
 // Exit status: 0 after the fields were listed, 2 for bad arguments, 3 when the PDF library
-// cannot be loaded, 4 when the document cannot be opened.
+// cannot be loaded, 4 when the document cannot be opened, 5 after the fields were listed when
+// one of them is damaged.
 
 #include <cstdio>
 #include <filesystem>
@@ -99,6 +103,7 @@ int main(int argc, char** argv) {
   std::size_t nextContent = 0;
 
   dokmora::SignatureFieldCheck check(library, document, trustFolder);
+  bool damaged = false;
   for (int index = 1; index <= count; ++index) {
     if (nextContent < contentFields.size() && contentFields[nextContent].index == index) {
       const ContentSigningFieldRecord& field = contentFields[nextContent];
@@ -114,9 +119,15 @@ int main(int argc, char** argv) {
         library.FormFieldPage(index) < 1) {
       continue;
     }
-    const std::u16string value = library.FormFieldValue(index);
-    if (value.size() <= 1) continue;  // an unsigned field
-    const dokmora::FieldVerdict verdict = check.Verify(value);
+    const dokmora::SignatureFieldValue value = dokmora::ReadSignatureFieldValue(library, index);
+    if (value.damaged) {
+      damaged = true;
+      std::printf("%s\t%d\t%s\tuntrusted\t%s\n", Utf16ToUtf8(library.FormFieldTitle(index)).c_str(),
+                  kByteRangeNotChecked, dokmora::kDamagedWord, dokmora::DamagedFieldNote().c_str());
+      continue;
+    }
+    if (!value.hasSignature()) continue;  // an unsigned field
+    const dokmora::FieldVerdict verdict = check.Verify(value.text);
     std::printf("%s\t%d\t%s\t%s\t%s\n", Utf16ToUtf8(library.FormFieldTitle(index)).c_str(),
                 verdict.status, dokmora::FieldVerdictWord(verdict),
                 verdict.trusted ? "trusted" : "untrusted",
@@ -130,5 +141,5 @@ int main(int argc, char** argv) {
   }
   if (library.SelectedDocument() == selected) library.RemoveDocument(selected);
   std::fflush(stdout);
-  return 0;
+  return damaged ? 5 : 0;
 }

@@ -50,6 +50,9 @@ constexpr std::uint32_t kJudgedNow = 2356;
 constexpr std::uint32_t kTimestampDoesNotCount = 2357;
 constexpr std::uint32_t kHeadingInvalid = 2358;
 constexpr std::uint32_t kInvalidRangesNote = 2359;
+constexpr std::uint32_t kDamagedNote = 2380;
+constexpr std::uint32_t kDamagedField = 2381;
+constexpr std::uint32_t kNoFieldName = 2384;
 
 // Verdicts of this many distinct field values are kept: fields sharing a value (one signature
 // dictionary named by many fields) are judged once.
@@ -163,8 +166,8 @@ std::string SealText(const FieldVerdict& v) {
   } else {
     text = LoadString(kSealDoesNotMatch);
     if (ShapeRefused(v.rangeShape)) {
-      text += '\n' + FormatText(LoadString(kInvalidRangesNote),
-                                 {LoadString(ShapeText(v.rangeShape))});
+      text +=
+          '\n' + FormatText(LoadString(kInvalidRangesNote), {LoadString(ShapeText(v.rangeShape))});
     }
   }
   return text + "\n\n" + SealMeaningText();
@@ -474,6 +477,21 @@ std::string FieldVerdictText(std::string_view title, const FieldVerdict& v) {
   }
   if (fileSeal.empty()) return FormatText(LoadString(kFieldInvalid), {field, name, reason, time});
   return withNotes(kHeadingInvalid, fileSeal);
+}
+
+SignatureFieldValue ReadSignatureFieldValue(pdflib::PdfLibraryBinding& library, int index) {
+  SignatureFieldValue value{library.FormFieldValue(index)};
+  if (!value.hasSignature()) value.damaged = library.FormFieldValueDamaged(index);
+  return value;
+}
+
+std::string DamagedFieldText(std::string_view title) {
+  const std::string field = title.empty() ? LoadString(kNoFieldName) : std::string(title);
+  return FormatText(LoadString(kDamagedField), {field, DamagedFieldNote()});
+}
+
+std::string DamagedFieldNote() {
+  return LoadString(kDamagedNote);
 }
 
 std::string FieldVerdictNote(const FieldVerdict& v) {

@@ -85,6 +85,19 @@ struct FieldVerdict {
   bool laterReachesEnd = false;
 };
 
+// A signature field's value as the field walks take it: the signature dictionary's text, or
+// none. Without a text the field is unsigned, unless the document lost the value the field
+// names (`damaged`): such a field was signed and nothing of its signature can be checked.
+struct SignatureFieldValue {
+  std::u16string text;
+  bool damaged = false;
+
+  bool hasSignature() const { return text.size() > 1; }
+};
+
+// The value of field `index` of the library's selected document.
+SignatureFieldValue ReadSignatureFieldValue(pdflib::PdfLibraryBinding& library, int index);
+
 class SignatureFieldCheck {
  public:
   // `library` has `document` loaded and selected, and keeps it so while the check is used.
@@ -134,6 +147,16 @@ class SignatureFieldCheck {
 // 2311, and 2340 with a heading for a verdict with notes: a seal's, a signer's trust, the file
 // seal beside).
 std::string FieldVerdictText(std::string_view title, const FieldVerdict& verdict);
+
+// The message the integrity check shows for the damaged field `title` (string 2381 with 2380;
+// an empty title is named as such).
+std::string DamagedFieldText(std::string_view title);
+
+// What the field checker says of a damaged field (string 2380).
+std::string DamagedFieldNote();
+
+// The field checker's word for a damaged field.
+inline constexpr const char* kDamagedWord = "DAMAGED";
 
 // What the verdict says beyond its word, on one line: for status 1 what the signature covers
 // and what follows it; for ranges of a wrong shape what is wrong; for a seal its verdict and
