@@ -61,8 +61,10 @@ std::vector<Bytes> TiffBlobs() {
   return blobs;
 }
 
-std::string Summary(long long exported, long long total) {
-  return FormatText(LoadString(2036), {static_cast<int>(exported), static_cast<int>(total)});
+// The export's summary names the folder as the user chose it, with the separator it adds.
+std::string Summary(long long exported, long long total, const std::filesystem::path& folder) {
+  return FormatText(LoadString(2486), {static_cast<int>(exported), static_cast<int>(total),
+                                       folder.string() + "/"});
 }
 
 TEST(HostileDocuments, TenThousandTiffSignaturesAreShownOneAfterAnother) {
@@ -92,7 +94,7 @@ TEST(HostileDocuments, TenThousandTiffSignaturesAreExported) {
   ASSERT_FALSE(blobs.empty());
   ExportHarness t("hostile-tiff-export");
   t.Export(HostileFile("tiff-10000.tif"));
-  EXPECT_EQ(t.h.messages(), std::vector<std::string>{Summary(signatures, signatures)});
+  EXPECT_EQ(t.h.messages(), std::vector<std::string>{Summary(signatures, signatures, t.out())});
   EXPECT_EQ(static_cast<long long>(t.Files().size()), 3 * signatures);
   for (long long i : {1LL, 2LL, signatures / 2, signatures}) {
     char number[32];
@@ -149,7 +151,7 @@ TEST(HostileDocuments, SignaturesSharingRsaBlocksDecipherEachBlockOnce) {
   ExportHarness t("hostile-rsa-export", WithKey("rsa2048.pem"));
   const std::size_t before = t.h.dlg().blockReadings().decipherments();
   t.Export(HostileFile("shared-rsa.pdf"));
-  EXPECT_EQ(t.h.messages(), std::vector<std::string>{Summary(entries, entries)});
+  EXPECT_EQ(t.h.messages(), std::vector<std::string>{Summary(entries, entries, t.out())});
   EXPECT_EQ(static_cast<long long>(t.Files().size()), 3 * entries);
   EXPECT_EQ(testsupport::ReadFile(t.out() / "shared-rsa.pdf_001.sdb"), blob);
   char last[32];
