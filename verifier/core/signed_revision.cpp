@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -182,6 +183,23 @@ RevisionSaveResult SaveSignedRevision(const std::filesystem::path& document,
   // Both files are written to temporaries first. The second one is then given its name only
   // where that name is free, and the user is asked when it is taken at that moment, so a file
   // that appears after any earlier look is never replaced unasked; declining writes nothing.
+  // Gives a written file its name where that name is free, else asks; the result that ends the
+  // save when the user declines or the rename fails, nothing when the file got its name.
+  const auto publishAsking =
+      [&](PendingFile& file,
+          const std::filesystem::path& path) -> std::optional<RevisionSaveResult> {
+    const auto confirm = [&] { return confirmReplace && confirmReplace(path); };
+    switch (file.PublishAsking(confirm)) {
+      case PendingFile::Publish::kDone:
+        return std::nullopt;
+      case PendingFile::Publish::kExists:
+        result.status = RevisionSaveStatus::kDeclined;
+        return result;
+      case PendingFile::Publish::kFailed:
+        break;
+    }
+    return fail(ERROR_OPEN_FAILED, path);
+  };
   PendingFile revision(target);
   if (const std::uint32_t code = WritePrefix(in.get(), lengths.revision, revision)) {
     return fail(code, target);
@@ -191,31 +209,13 @@ RevisionSaveResult SaveSignedRevision(const std::filesystem::path& document,
     if (const std::uint32_t code = WritePrefix(in.get(), lengths.original, original)) {
       return fail(code, result.originalPath);
     }
-    const auto confirm = [&] { return confirmReplace && confirmReplace(result.originalPath); };
-    switch (original.PublishAsking(confirm)) {
-      case PendingFile::Publish::kDone:
-        break;
-      case PendingFile::Publish::kExists:
-        result.status = RevisionSaveStatus::kDeclined;
-        return result;
-      case PendingFile::Publish::kFailed:
-        return fail(ERROR_OPEN_FAILED, result.originalPath);
-    }
+    if (const auto ended = publishAsking(original, result.originalPath)) return *ended;
     result.wroteOriginal = true;
   }
   if (targetStood) {
     if (!revision.PublishReplacing()) return fail(ERROR_OPEN_FAILED, target);
-  } else {
-    const auto confirm = [&] { return confirmReplace && confirmReplace(target); };
-    switch (revision.PublishAsking(confirm)) {
-      case PendingFile::Publish::kDone:
-        break;
-      case PendingFile::Publish::kExists:
-        result.status = RevisionSaveStatus::kDeclined;
-        return result;
-      case PendingFile::Publish::kFailed:
-        return fail(ERROR_OPEN_FAILED, target);
-    }
+  } else if (const auto ended = publishAsking(revision, target)) {
+    return *ended;
   }
   SetLastError(0);
   result.status = RevisionSaveStatus::kSaved;
