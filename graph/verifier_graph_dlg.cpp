@@ -3,11 +3,11 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QRadioButton>
-#include <span>
 
 #include "graph/dialog_units.h"
 #include "graph/my_print_job.h"
 #include "platform/winapi/string_table.h"
+#include "signdata/verifier_points.h"
 
 namespace {
 
@@ -60,13 +60,13 @@ bool CVerifierGraphDlg::Create() {
   return true;
 }
 
-void CVerifierGraphDlg::SetSignData(std::vector<std::uint8_t> signData) {
+void CVerifierGraphDlg::SetSignData(const std::vector<std::uint8_t>& signData) {
   if (!chart_) return;
-  HRESULT status = E_FAIL;
-  std::optional<CRawData::Points> points =
-      chart_->RawData().ParseBlob(std::span<std::uint8_t>(signData), &status);
+  // Every readable blob plots, its payload compressed or stored as it stands, as the export
+  // lists its points.
+  std::optional<CRawData::Points> points = VerifierBlobPoints(chart_->RawData(), signData);
   deviceType_ = chart_->RawData().GetDeviceType();
-  if (points && status >= 0) points_ = std::move(*points);
+  if (points) points_ = std::move(*points);
 }
 
 void CVerifierGraphDlg::UpdateGraphs() {

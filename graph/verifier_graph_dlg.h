@@ -63,9 +63,10 @@ class CVerifierGraphDlg : public GraphDialogBase {
   // the frame and shows pressure over time. Once; later calls return false.
   bool Create();
 
-  // Parses the sign data (a blob, as the sign-data VARIANT holds it) into the chart's record and
-  // keeps the points for UpdateGraphs. A blob that yields no points keeps nothing.
-  void SetSignData(std::vector<std::uint8_t> signData);
+  // Reads the sign data (a blob, as the sign-data VARIANT holds it) with VerifierBlobPoints into
+  // the chart's record, its payload compressed or stored as it stands, and keeps the points for
+  // UpdateGraphs. A blob that yields no points keeps nothing.
+  void SetSignData(const std::vector<std::uint8_t>& signData);
   // Loads the kept points into the chart (always smoothed and rescaled to 1 ... 1023), frees
   // them, and re-runs the current chart type.
   void UpdateGraphs();

@@ -120,7 +120,8 @@ class CDokmoraDlg : public QDialog, public ReportSink {
   // as above; 0 when the document has no form fields.
   HRESULT VerifySignatureFields(const QString& path, int& shown, bool* answeredNo = nullptr);
   // The field's rectangle in the document view's coordinates (points, top-left origin of the
-  // page as shown): S_OK, or E_FAIL without a PDF library.
+  // page as shown; see FieldViewRect): S_OK, or E_FAIL without a PDF library and for a field
+  // whose edges are no numbers.
   HRESULT GetFieldViewRect(int fieldIndex, Rect32& rect);
 
   // The key choice: runs the key dialog with the three texts; true when a key is ready.

@@ -4,12 +4,11 @@
 // document has any, whether or not it also has signature fields; a PDF with neither checked by
 // the maker's whole-file seal; a TIFF checked by the TIFF signing component.
 
-#include <cstdlib>
-
 #include "platform/components/grennix/grennix.h"
 #include "platform/controls/document_view.h"
 #include "platform/pdflib/pdf_library_binding.h"
 #include "platform/winapi/prompts.h"
+#include "verifier/core/field_view_rect.h"
 #include "verifier/document_files.h"
 #include "verifier/dokmora_dlg.h"
 #include "verifier/integrity/field_verification.h"
@@ -174,38 +173,23 @@ HRESULT CDokmoraDlg::VerifySignatureFields(const QString& path, int& shown, bool
 HRESULT CDokmoraDlg::GetFieldViewRect(int fieldIndex, Rect32& rect) {
   if (!pdfLibrary_ || !pdfLibrary_->usable()) return E_FAIL;
   auto& lib = *pdfLibrary_;
-  auto bound = [&](int edge) { return static_cast<int>(lib.FormFieldBound(fieldIndex, edge)); };
+  auto bound = [&](int edge) { return lib.FormFieldBound(fieldIndex, edge); };
   lib.SetOrigin(1);
   // Every field call selects the field's own page, so the rotation read next is that page's.
   lib.FormFieldPage(fieldIndex);
   const int rotation = lib.PageRotation();
-  if (rotation == 90 || rotation == 270) {
-    const int b0 = bound(0);
-    lib.SetOrigin(3);
-    const int b1 = bound(1), b2 = bound(2), b3 = bound(3);
-    if (rotation == 90) {
-      rect.left = b1 - b3;
-      rect.top = b0;
-      rect.right = rect.left + b3;
-      rect.bottom = b0 + b2;
-    } else {
-      rect.left = static_cast<int>(lib.PageHeight()) - b1;
-      rect.top = static_cast<int>(lib.PageWidth()) - b0 - b2;
-      rect.right = rect.left + b3;
-      rect.bottom = rect.top + b2;
-    }
-    return S_OK;
-  }
-  rect.left = bound(0);
-  rect.top = bound(1);
-  rect.right = rect.left + bound(2);
-  rect.bottom = rect.top + std::abs(bound(3));
-  if (rotation == 180) {
-    // The page is shown upside down: the rectangle turns about the page's centre.
-    const int width = static_cast<int>(lib.PageWidth());
-    const int height = static_cast<int>(lib.PageHeight());
-    rect = {width - rect.right, height - rect.bottom, width - rect.left, height - rect.top};
-  }
+  FieldBounds bounds;
+  bounds.left = bound(0);
+  if (rotation == 90 || rotation == 270) lib.SetOrigin(3);  // and it stays 3 afterwards
+  bounds.top = bound(1);
+  bounds.width = bound(2);
+  bounds.height = bound(3);
+  // The document's numbers may lie anywhere: the rectangle is worked out without integer
+  // overflow, and a field whose edges are no numbers is not marked.
+  const std::optional<Rect32> field =
+      FieldViewRect(rotation, bounds, lib.PageWidth(), lib.PageHeight());
+  if (!field) return E_FAIL;
+  rect = *field;
   return S_OK;
 }
 

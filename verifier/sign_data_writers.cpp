@@ -8,7 +8,7 @@
 #include "platform/components/utilities/signature_utilities.h"
 #include "platform/winapi/prompts.h"
 #include "signdata/raw_data.h"
-#include "signdata/sign_data_blob.h"
+#include "signdata/verifier_points.h"
 #include "verifier/core/pending_file.h"
 #include "verifier/dokmora_dlg.h"
 #include "verifier/ui_text.h"
@@ -27,20 +27,6 @@ void AppendNumber(std::string& out, std::int64_t value) {
 // The system's text for an error code of a file operation.
 std::string SystemReason(int error) {
   return error != 0 ? std::generic_category().message(error) : LoadString(kUnknownString);
-}
-
-// The points the CSV lists.
-std::optional<CRawData::Points> CsvPoints(CRawData& record, std::span<const std::uint8_t> blob) {
-  const std::optional<SignDataHeader> header = SignDataHeader::Read(blob);
-  if (!header) return std::nullopt;
-  if (header->flags & kSignDataFlagCompressed) {
-    // The parse may write into the blob (a version-8 header), so it reads a copy.
-    std::vector<std::uint8_t> copy(blob.begin(), blob.end());
-    return record.ParseBlob(copy);
-  }
-  // The verifier's parse yields points for compressed payloads only; a payload stored as it
-  // stands would give an empty list of a signature that has points.
-  return record.ParseEncipheredBlobBuffer(blob);
 }
 
 }  // namespace
@@ -78,7 +64,7 @@ int WriteSignDataFile(IPrompts& prompts, const QString& path, std::span<const st
 
 std::string SignDataCsvText(std::span<const std::uint8_t> blob) {
   CRawData record;
-  const std::optional<CRawData::Points> points = CsvPoints(record, blob);
+  const std::optional<CRawData::Points> points = VerifierBlobPoints(record, blob);
   if (!points || !record.SetPoints(*points)) return {};
 
   std::string text = "X,Y,P,T\r\n";

@@ -46,10 +46,10 @@ int WriteSignDataFile(IPrompts& prompts, const QString& path, std::span<const st
 // The CSV text of a blob: "X,Y,P,T" and CR LF, then for each point of the verifier's record
 // (the blob's points unfiltered, then CRawData::SetPoints; pen-up plus pen-down count points)
 // "x,y,p,t" and CR LF, p being 0 for the first point and t the point's time minus the first
-// point's (as a signed 32-bit number). A compressed payload is read by the verifier's
-// CRawData::ParseBlob; one stored as it stands (enciphered or not) is converted as it stands,
-// which that parse does not do. Digits only, whatever the user's locale. Empty when the blob
-// yields no points.
+// point's (as a signed 32-bit number). The points are those VerifierBlobPoints reads, as the
+// graph dialog plots them: a payload stored as it stands (enciphered or not) is listed as well
+// as a compressed one. Digits only, whatever the user's locale. Empty when the blob yields no
+// points.
 std::string SignDataCsvText(std::span<const std::uint8_t> blob);
 
 // The CSV file of SignDataCsvText (an empty file when the blob yields no points).

@@ -300,6 +300,23 @@ TEST_F(VerifierDialog, CloseAndReopenCycle) {
   EXPECT_TRUE(thirdGuard.isNull());
 }
 
+TEST_F(VerifierDialog, SignDataStoredAsTheyStandArePlotted) {
+  // A payload without a zlib stream is as readable as a compressed one: its points fill the
+  // chart, and its header gives the device type and with it the pressure range.
+  QWidget window;
+  const std::vector<_tagSIGPOINTDATA> points = Strokes(3, 12, 200);
+  const auto deviceType = static_cast<std::uint16_t>(CVerifierGraphDlg::kDeviceType256);
+  const std::vector<std::uint8_t> blob = graphtest::Version10Blob(points, 255, deviceType, false);
+  CVerifierGraphDlg* dlg = ShowVerifierGraph(viewer.graphDlg, &window, viewer, "Feld2", blob);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(dlg->Chart()->RawData().GetCount(), static_cast<std::int32_t>(points.size()));
+  EXPECT_EQ(dlg->Chart()->GetXMax(), points.back().time - points.front().time);
+  EXPECT_EQ(dlg->DeviceType(), deviceType);
+  EXPECT_EQ(dlg->Chart()->GetYMax(), 256.0);
+  dlg->close();
+  Settle();
+}
+
 TEST_F(VerifierDialog, GermanTextsOwnRangesAndTheSmallPressureRange) {
   QWidget window;
   std::vector<std::uint8_t> blob = graphtest::Version10Blob(Strokes(2, 10, 200), 255, 21, true);

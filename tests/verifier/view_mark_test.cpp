@@ -1,14 +1,16 @@
 // Where the document view marks a signature: the rectangles that a component signature, a TIFF
-// signature and a content-signing field give (read from documents of
-// tests/fixtures/make_hostile_sources.py as the verifier reads them: far off the page, covering
-// far more than it, corners swapped, and ordinary ones) turned into pixels of a laid-out page at
-// every scale the view uses. Built in the sanitizer build, where no edge may overflow.
+// signature, a content-signing field and a PDF signature field on a page of each rotation give
+// (read from documents of tests/fixtures/make_hostile_sources.py as the verifier reads them: far
+// off the page, covering far more than it, corners swapped, and ordinary ones) turned into
+// pixels of a laid-out page at every scale the view uses. Built in the sanitizer build, where no
+// edge may overflow.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "platform/pdflib/dpl.h"
 #include "tests/support/test_support.h"
 #include "tests/verifier/source_fixtures.h"
+#include "verifier/core/field_view_rect.h"
 #include "verify/content_signature.h"
 
 namespace {
@@ -48,6 +51,47 @@ void ReadKind(const std::string& prefix, std::vector<Mark>& marks, std::size_t f
     marks[i].pageWidth = width;
     marks[i].pageHeight = height;
   }
+}
+
+// PDF signature fields: each field's bounds read through the PDF library as the verifier reads
+// them to mark the field (the rotation of the field's page, the left edge with origin 1, the
+// others with origin 3 on a page turned by 90 or 270 degrees), then its place in the view.
+void ReadSignatureFields(std::vector<Mark>& marks) {
+  const int library = DPLCreateLibrary();
+  const std::u16string path = HostileFile("extreme-fields.pdf").u16string();
+  EXPECT_EQ(DPLLoadFromFile(library, path.c_str(), u""), 1);
+  const int count = DPLFormFieldCount(library);
+  EXPECT_EQ(count, HostileNumber("extreme-field.count"));
+  for (int i = 1; i <= count; ++i) {
+    std::istringstream fact(HostileValue("extreme-field." + std::to_string(i - 1)));
+    Mark mark;
+    std::string where;
+    int pageRotation = -1;
+    fact >> mark.name >> where >> pageRotation;
+    mark.name = "extreme-field " + mark.name;
+    mark.onPage = where == "on";
+    std::istringstream shown(HostileValue("extreme-field.page." + std::to_string(pageRotation)));
+    shown >> mark.pageWidth >> mark.pageHeight;
+
+    EXPECT_EQ(DPLGetFormFieldType(library, i), DPL_FIELD_SIGNATURE) << mark.name;
+    DPLSetOrigin(library, DPL_ORIGIN_TOP_LEFT);
+    EXPECT_GE(DPLGetFormFieldPage(library, i), 1) << mark.name;
+    const int rotation = DPLPageRotation(library);
+    EXPECT_EQ(rotation, pageRotation) << mark.name;
+    dokmora::FieldBounds bounds;
+    bounds.left = DPLGetFormFieldBound(library, i, DPL_BOUND_LEFT);
+    if (rotation == 90 || rotation == 270) DPLSetOrigin(library, DPL_ORIGIN_BOTTOM_LEFT_ALT);
+    bounds.top = DPLGetFormFieldBound(library, i, DPL_BOUND_TOP);
+    bounds.width = DPLGetFormFieldBound(library, i, DPL_BOUND_WIDTH);
+    bounds.height = DPLGetFormFieldBound(library, i, DPL_BOUND_HEIGHT);
+    const std::optional<Rect32> rect =
+        dokmora::FieldViewRect(rotation, bounds, DPLPageWidth(library), DPLPageHeight(library));
+    EXPECT_TRUE(rect) << mark.name;
+    if (!rect) continue;
+    mark.rect = *rect;
+    marks.push_back(mark);
+  }
+  DPLReleaseLibrary(library);
 }
 
 std::vector<Mark> ReadMarks() {
@@ -95,6 +139,7 @@ std::vector<Mark> ReadMarks() {
   DPLReleaseLibrary(library);
   EXPECT_EQ(static_cast<long long>(marks.size() - csFirst), HostileNumber("extreme-cs.count"));
   ReadKind("extreme-cs", marks, csFirst);
+  ReadSignatureFields(marks);
   return marks;
 }
 
