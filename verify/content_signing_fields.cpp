@@ -1,6 +1,6 @@
 #include "verify/content_signing_fields.h"
 
-#include <optional>
+#include <unordered_map>
 
 #include "platform/pdflib/pdf_library_binding.h"
 #include "verify/byte_range.h"
@@ -8,19 +8,29 @@
 
 namespace {
 
-// A content-signing field of one revision, its record parsed only when a comparison needs it.
+// A content-signing field of one revision.
 struct EarlierField {
   std::u16string title;
   std::u16string data;
-  std::optional<ContentSignature> cs;
+};
 
-  const std::vector<std::uint8_t>& signature() {
-    if (!cs) {
-      cs.emplace();
-      if (ParseContentSignature(data, *cs) < 0) cs->rsaSignature.clear();
+// The pad signatures of the records met in the earlier revisions, each record parsed once: the
+// same record stands in every revision after the one it was written in, and parsing it (Base64,
+// inflating, XML) costs far more than comparing its text.
+class RecordSignatures {
+ public:
+  const std::vector<std::uint8_t>& Of(const std::u16string& data) {
+    auto found = signatures_.find(data);
+    if (found == signatures_.end()) {
+      ContentSignature cs;
+      if (ParseContentSignature(data, cs) < 0) cs.rsaSignature.clear();
+      found = signatures_.emplace(data, std::move(cs.rsaSignature)).first;
     }
-    return cs->rsaSignature;
+    return found->second;
   }
+
+ private:
+  std::unordered_map<std::u16string, std::vector<std::uint8_t>> signatures_;
 };
 
 std::vector<EarlierField> FieldsOf(pdflib::PdfLibraryBinding& library,
@@ -36,7 +46,7 @@ std::vector<EarlierField> FieldsOf(pdflib::PdfLibraryBinding& library,
     }
     std::u16string data = library.FormFieldCSData(i);
     if (HasContentSigningData(data)) {
-      fields.push_back({std::move(title), std::move(data), std::nullopt});
+      fields.push_back({std::move(title), std::move(data)});
     }
   }
   library.RemoveDocument(loaded);
@@ -45,11 +55,14 @@ std::vector<EarlierField> FieldsOf(pdflib::PdfLibraryBinding& library,
 
 // Whether `field`'s record stands among `earlier`: the same pad signature, or the same data
 // when the record carries no signature.
-bool HeldBy(const ContentSigningFieldRecord& field, std::vector<EarlierField>& earlier) {
+bool HeldBy(const ContentSigningFieldRecord& field, const std::vector<EarlierField>& earlier,
+            RecordSignatures& signatures) {
   const std::vector<std::uint8_t>& signature = field.cs.rsaSignature;
-  for (EarlierField& other : earlier) {
+  for (const EarlierField& other : earlier) {
     if (other.data == field.data) return true;
-    if (field.readable() && !signature.empty() && other.signature() == signature) return true;
+    if (field.readable() && !signature.empty() && signatures.Of(other.data) == signature) {
+      return true;
+    }
   }
   return false;
 }
@@ -117,6 +130,7 @@ void LocateContentSigningRevisions(const std::filesystem::path& document,
     return at;
   };
 
+  bool readAll = true;
   if (count > 1) {
     // The earlier revisions must be read: without them nothing tells where a record was written.
     std::vector<std::uint8_t> whole;
@@ -125,6 +139,7 @@ void LocateContentSigningRevisions(const std::filesystem::path& document,
         static_cast<std::int64_t>(whole.size()) != revisions.fileSize) {
       return;
     }
+    RecordSignatures signatures;
     // Every revision but the last, oldest first, until each record has its place and each
     // field the revision it was added in.
     auto open = [&] {
@@ -133,20 +148,30 @@ void LocateContentSigningRevisions(const std::filesystem::path& document,
       }
       return false;
     };
+    std::int64_t bytesRead = 0;
     for (int revision = 1; revision < count && open(); ++revision) {
       const auto end = static_cast<std::size_t>(revisions.ends[revision - 1].line);
+      bytesRead += static_cast<std::int64_t>(end);
+      if (revision > kMostEarlierRevisionsRead || bytesRead > kMostRevisionBytesRead) {
+        readAll = false;
+        break;
+      }
       std::vector<EarlierField> earlier =
           FieldsOf(library, std::vector<std::uint8_t>(whole.begin(), whole.begin() + end));
       for (ContentSigningFieldRecord& field : fields) {
         if (!field.hasData) continue;
-        if (!field.place.located() && HeldBy(field, earlier)) field.place = place(revision);
+        if (!field.place.located() && HeldBy(field, earlier, signatures)) {
+          field.place = place(revision);
+        }
         if (field.added == 0 && TitleHeldBy(field, earlier)) field.added = revision;
       }
     }
   }
-  // What no earlier revision holds was written in the last one.
+  // What no earlier revision holds was written in the last one; when the reading stopped short,
+  // a record not found keeps no place (nothing tells what follows it), and a field not found was
+  // at least added after every revision read.
   for (ContentSigningFieldRecord& field : fields) {
-    if (!field.place.located()) field.place = place(count);
+    if (!field.place.located() && readAll) field.place = place(count);
     if (field.added == 0) field.added = count;
   }
 }

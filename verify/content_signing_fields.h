@@ -58,11 +58,19 @@ struct ContentSigningFieldRecord {
 // its record parsed (records of fields without data are not parsed).
 std::vector<ContentSigningFieldRecord> ReadContentSigningFields(pdflib::PdfLibraryBinding& library);
 
+// How much of the file LocateContentSigningRevisions reads at most. Every earlier revision is
+// loaded on its own, and the library reads its whole chain of cross-reference sections each
+// time, so a file of thousands of tiny updates would cost minutes: past either bound the reading
+// stops, and the records not found by then keep no place.
+constexpr int kMostEarlierRevisionsRead = 500;
+constexpr std::int64_t kMostRevisionBytesRead = std::int64_t{512} << 20;  // summed over revisions
+
 // Sets each field's place and the revision it was added in: the revisions of `document` (the
 // file the fields were read from) are read through an instance of the PDF library of their own,
 // oldest first, until every record and field is found; what no earlier revision holds belongs
-// to the last one. A revision
-// that the library cannot read is passed over. When the file or the library cannot be read at
-// all, no place is located: nothing can then tell what was added after a record.
+// to the last one. A revision that the library cannot read is passed over. When the reading
+// stops at the bounds above, a record not found keeps no place, and a field not found counts as
+// added in the last revision. When the file or the library cannot be read at all, no place is
+// located: nothing can then tell what was added after a record.
 void LocateContentSigningRevisions(const std::filesystem::path& document,
                                    std::vector<ContentSigningFieldRecord>& fields);

@@ -281,6 +281,38 @@ TEST_F(ContentSigningCheckTest, ARecordWhoseRevisionCannotBeFoundIsNotValid) {
   EXPECT_TRUE(Has(judged[0].text, 2451)) << judged[0].text;
 }
 
+// A forger's later field put behind more empty updates than the check reads: the reading stops
+// at its bound instead of loading thousands of revisions, the first field still reads changed
+// after signing and names the later field, and the later field, whose revision was not found,
+// never reads as written in the last revision with nothing after it.
+TEST_F(ContentSigningCheckTest, ALaterFieldBehindThousandsOfUpdatesIsNotValid) {
+  testsupport::ScratchDir dir("cs-padded");
+  const std::filesystem::path padded = dir.path() / "padded.pdf";
+  std::string output;
+  ASSERT_EQ(testsupport::RunFixtureScript(
+                "pad_revisions.py",
+                {ContentSigned("cs-forged-later-garbage").string(), padded.string(),
+                 std::to_string(kMostEarlierRevisionsRead + 10)},
+                &output),
+            0)
+      << output;
+  const std::vector<ContentSigningFieldRecord> fields = Fields(padded);
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_GT(fields[0].place.revisions, kMostEarlierRevisionsRead);
+  const std::vector<ContentSigningJudgement> judged =
+      JudgeContentSigningFields(fields, padded, record);
+
+  const auto facts = FieldFacts("cs-forged-later-garbage", Utf16ToUtf8(fields[0].title));
+  EXPECT_EQ(judged[0].found.place.end, std::stoll(facts.at("revisionLength")));
+  EXPECT_EQ(judged[0].standing, ContentSigningStanding::kChangedAfterSigning);
+  EXPECT_TRUE(Has(judged[0].text, 2442, {"ondrevik_CS_Z (" + LoadString(2445) + ")"}))
+      << judged[0].text;
+
+  EXPECT_FALSE(judged[1].found.place.located());
+  EXPECT_EQ(judged[1].found.verdict, ContentSigningVerdict::kInvalid);
+  EXPECT_TRUE(Has(judged[1].text, 2451)) << judged[1].text;
+}
+
 // Fields the check passes over or refuses, and how the field checker prints each.
 TEST_F(ContentSigningCheckTest, FieldsThatAreNotCheckedOrCannotBeShown) {
   const std::filesystem::path document = ContentSigned("cs-faulty");
