@@ -24,6 +24,7 @@
 #include "analyzer/background_button.h"
 #include "analyzer/dialog_texts.h"
 #include "analyzer/dynamic_dlg.h"
+#include "analyzer/sign_data_file.h"
 #include "glview/gl_availability.h"
 #include "glview/gl_failure_panel.h"
 #include "glview/selectable_scatter_graph.h"

@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "analyzer/core/document_operations.h"
-#include "analyzer/sign_data_file.h"
 #include "analyzer/worker/compare_thread.h"
 #include "analyzer/worker/compare_worker.h"
 #include "glview/core/colorref.h"
@@ -131,19 +130,12 @@ class COrbitraceDlg : public QDialog, public IRawDataOwner, public IGLViewOwner 
   // The points the side's view shows (empty when none).
   std::span<const Point3f> SidePoints(int side) const;
 
-  // What an import did: the file it took (empty when none was named or chosen), and why it
-  // loaded no signature (kNone when it did, or when nothing was to be imported).
-  struct ImportResult {
-    std::string path;
-    orbitrace::ImportProblem problem = orbitrace::ImportProblem::kNone;
-    bool said = false;  // the problem was shown
-  };
   // Imports the file named by the hand-over string (or, when it is empty, chosen in the file
   // dialog) into `side`. A file that is read but gives no signature still replaces the side:
   // its name over an empty view, its blob in the slot. A file that is not read changes nothing.
   // With `sayProblem`, a file that loads no signature says why in a message box, except a file
-  // chosen in the file dialog that cannot be opened or is empty.
-  ImportResult ImportSignData(int side, bool sayProblem = true);
+  // chosen in the file dialog that cannot be opened or is empty. Whether a problem was said.
+  bool ImportSignData(int side, bool sayProblem = true);
   // The command line named a file whose name does not end in "SDB": start-up says so (the
   // hand-over string holds the placeholder instead).
   void SetRejectedCommandLineFile(std::string name) { rejectedCommandLineFile_ = std::move(name); }

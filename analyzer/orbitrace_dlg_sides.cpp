@@ -83,25 +83,24 @@ void COrbitraceDlg::KeepParsedBlob(int side, int index, const SignDataSlot& befo
 
 // ---- Import ---------------------------------------------------------------------------------
 
-COrbitraceDlg::ImportResult COrbitraceDlg::ImportSignData(int side, bool sayProblem) {
+bool COrbitraceDlg::ImportSignData(int side, bool sayProblem) {
   using orbitrace::ImportProblem;
-  ImportResult result;
   Side* s = SideOf(side);
-  if (!s) return result;
+  if (!s) return false;
   const std::string handOver = commandLineFile_ ? *commandLineFile_ : std::string();
-  if (handOver == orbitrace::kPlaceholderPath) return result;
+  if (handOver == orbitrace::kPlaceholderPath) return false;
 
   // A file chosen in the file dialog that cannot be opened or is empty changes nothing and says
   // nothing: the user sees what was chosen. A file from the command line or a drop says every
   // problem, since nothing else shows that it was taken at all.
   const bool chosen = handOver.empty();
-  auto say = [&](std::span<const std::uint8_t> blob = {}) {
-    const bool quiet = chosen && (result.problem == ImportProblem::kCannotOpen ||
-                                  result.problem == ImportProblem::kEmpty);
-    if (!sayProblem || quiet) return;
-    ShowProductMessage(prompts_, orbitrace::ImportProblemText(result.problem, result.path, blob),
-                       MB_ICONWARNING);
-    result.said = true;
+  std::string path;
+  auto say = [&](ImportProblem problem, std::span<const std::uint8_t> blob = {}) {
+    const bool quiet =
+        chosen && (problem == ImportProblem::kCannotOpen || problem == ImportProblem::kEmpty);
+    if (!sayProblem || quiet) return false;
+    ShowProductMessage(prompts_, orbitrace::ImportProblemText(problem, path, blob), MB_ICONWARNING);
+    return true;
   };
 
   if (chosen) {
@@ -113,26 +112,19 @@ COrbitraceDlg::ImportResult COrbitraceDlg::ImportSignData(int side, bool sayProb
       request.initialDirectory = std::filesystem::path(s->fileName).parent_path().string();
     }
     std::optional<std::string> answer = prompts_.ChooseOpenFile(request);
-    if (!answer || answer->empty()) return result;
-    result.path = *answer;
+    if (!answer || answer->empty()) return false;
+    path = *answer;
   } else {
-    result.path = handOver;
-    if (!orbitrace::HasSdbSuffix(handOver)) {
-      result.problem = ImportProblem::kNotSdbName;
-      say();
-      return result;
-    }
+    path = handOver;
+    if (!orbitrace::HasSdbSuffix(handOver)) return say(ImportProblem::kNotSdbName);
   }
 
   // A file that cannot be read changes nothing: the side keeps its signature and its name, so
   // no window ever shows the old signature under the new name.
-  std::optional<std::vector<std::uint8_t>> bytes =
-      orbitrace::ReadSignDataFile(result.path, &result.problem);
-  if (!bytes) {
-    say();
-    return result;
-  }
-  s->fileName = result.path;
+  ImportProblem problem = ImportProblem::kNone;
+  std::optional<std::vector<std::uint8_t>> bytes = orbitrace::ReadSignDataFile(path, &problem);
+  if (!bytes) return say(problem);
+  s->fileName = path;
 
   // The side's slot is about to be replaced: a running comparison stops first.
   StopComparison();
@@ -145,23 +137,19 @@ COrbitraceDlg::ImportResult COrbitraceDlg::ImportSignData(int side, bool sayProb
   const HRESULT hr = LoadSideIntoGraph(side, 0, aspect);
   if (hr == CRawData::kStatusVersion11) {
     ShowStringMessage(prompts_, kVersion11Refused, MB_ICONWARNING);
-    return result;  // the blob stays in its slot
+    return false;  // the blob stays in its slot
   }
   // A file that gives no signature still fills the side: its name over an empty view, its blob
   // in the slot (the comparison counts the side as filled and reports that it cannot compare).
   Description(side)->setText(QString::fromStdString(s->fileName));
   View(side)->SetAspect(aspect);
-  if (FAILED(hr)) {
-    result.problem = orbitrace::DiagnoseUnloadableBlob(*blob);
-    say(*blob);
-  }
-  return result;
+  return FAILED(hr) && say(orbitrace::DiagnoseUnloadableBlob(*blob), *blob);
 }
 
 void COrbitraceDlg::ImportIntoBothSides() {
   // One file, one message: a problem side 1 has said, side 2 would only repeat.
-  const ImportResult first = ImportSignData(1);
-  ImportSignData(2, !first.said);
+  const bool said = ImportSignData(1);
+  ImportSignData(2, !said);
 }
 
 // ---- Loading a side into its view -----------------------------------------------------------

@@ -8,19 +8,17 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 #include <cstdio>
 #include <string_view>
 
 #include "analyzer/orbitrace_app.h"
 #include "analyzer/orbitrace_dlg.h"
+#include "analyzer/shot_support.h"
 #include "platform/controls/qt_prompts.h"
 #include "platform/winapi/string_table.h"
-#include "analyzer/shot_support.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -41,27 +39,13 @@ int main(int argc, char** argv) {
     QTest::qWait(1500);
     ok &= analyzer_shots::GrabScreen(out.filePath(QStringLiteral("orbitrace-loaded.png")));
 
-    // The result box runs its own loop; the shot is taken while it is up, then it is closed.
-    bool boxSeen = false;
-    QTimer poll;
-    poll.setInterval(100);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || boxSeen) return;
-      boxSeen = true;
-      QTimer::singleShot(700, box, [&, box] {
-        ok &= analyzer_shots::GrabScreen(out.filePath(QStringLiteral("orbitrace-compare.png")));
-        box->accept();
-      });
-    });
-    poll.start();
+    analyzer_shots::MessageBoxShot shot(out.filePath(QStringLiteral("orbitrace-compare.png")), ok);
     dlg.findChild<QPushButton*>(QString::number(COrbitraceDlg::kCompare))->click();
-    for (int waited = 0; waited < 30'000 && !(boxSeen && !QApplication::activeModalWidget());
+    for (int waited = 0; waited < 30'000 && !(shot.Seen() && !QApplication::activeModalWidget());
          waited += 50) {
       QTest::qWait(50);
     }
-    poll.stop();
-    if (!boxSeen) {
+    if (!shot.Seen()) {
       std::fprintf(stderr, "orbitrace_shot: no comparison result appeared\n");
       ok = false;
     }

@@ -1,12 +1,15 @@
 #include "analyzer/shot_support.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/controls/qt_translations.h"
 #include "platform/winapi/string_table.h"
@@ -45,6 +48,21 @@ bool GrabScreen(const QString& file, const QRect& area) {
   }
   std::printf("%s\n", qPrintable(file));
   return true;
+}
+
+MessageBoxShot::MessageBoxShot(QString file, bool& ok) : file_(std::move(file)), ok_(ok) {
+  poll_.setInterval(100);
+  QObject::connect(&poll_, &QTimer::timeout, [this] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    seen_ = true;
+    poll_.stop();
+    QTimer::singleShot(700, box, [this, box] {
+      ok_ &= GrabScreen(file_);
+      box->accept();
+    });
+  });
+  poll_.start();
 }
 
 }  // namespace analyzer_shots

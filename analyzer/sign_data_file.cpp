@@ -19,48 +19,30 @@ constexpr std::uint32_t kTooShortText = 2374;
 constexpr std::uint32_t kVersionText = 2375;
 constexpr std::uint32_t kDamagedText = 2376;
 
-void Say(ImportProblem* problem, ImportProblem value) {
-  if (problem) *problem = value;
-}
-
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> ReadSignDataFile(const std::filesystem::path& file,
                                                           ImportProblem* problem) {
-  Say(problem, ImportProblem::kNone);
+  auto fail = [problem](ImportProblem why) -> std::optional<std::vector<std::uint8_t>> {
+    if (problem) *problem = why;
+    return std::nullopt;
+  };
+  if (problem) *problem = ImportProblem::kNone;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    Say(problem, ImportProblem::kCannotOpen);
-    return std::nullopt;
-  }
+  if (!std::filesystem::is_regular_file(file, ec)) return fail(ImportProblem::kCannotOpen);
   const std::uintmax_t size = std::filesystem::file_size(file, ec);
-  if (ec) {
-    Say(problem, ImportProblem::kCannotOpen);
-    return std::nullopt;
-  }
-  if (size == 0) {
-    Say(problem, ImportProblem::kEmpty);
-    return std::nullopt;
-  }
-  if (size > kMaxSignDataFileBytes) {
-    Say(problem, ImportProblem::kTooLarge);
-    return std::nullopt;
-  }
+  if (ec) return fail(ImportProblem::kCannotOpen);
+  if (size == 0) return fail(ImportProblem::kEmpty);
+  if (size > kMaxSignDataFileBytes) return fail(ImportProblem::kTooLarge);
 
   std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Say(problem, ImportProblem::kCannotOpen);
-    return std::nullopt;
-  }
+  if (!in) return fail(ImportProblem::kCannotOpen);
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<std::size_t>(in.gcount()));
   // A file that grew after its size was taken is read up to the size it had: what was
   // measured is what was checked.
-  if (bytes.empty()) {
-    Say(problem, ImportProblem::kEmpty);
-    return std::nullopt;
-  }
+  if (bytes.empty()) return fail(ImportProblem::kEmpty);
   return bytes;
 }
 

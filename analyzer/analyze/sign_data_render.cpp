@@ -203,8 +203,7 @@ void SignDataRenderer::Render(const QImage& background, QImage& target,
         if (tiles.size() * 2 > allTiles) {
           // Strokes over most of the image: drawing each shape once beats drawing the long ones
           // again in every tile they cross.
-          CopyPixels(background, kept.layer);
-          scene.DrawAll(layer, highlight, kept.bound, kept.scratch);
+          drawWhole(highlight);
           lastTiles_ = allTiles;
         } else {
           for (const std::uint32_t tile : tiles) {

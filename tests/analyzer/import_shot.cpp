@@ -9,10 +9,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <cstdio>
 
 #include "analyzer/analyze/signature_analyze_dlg.h"
@@ -45,24 +43,11 @@ int main(int argc, char** argv) {
     dlg.raise();
     QTest::qWait(300);
 
-    // The message box runs its own loop: the shot is taken while it is up, then it is closed.
-    bool boxSeen = false;
-    QTimer poll;
-    poll.setInterval(100);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || boxSeen) return;
-      boxSeen = true;
-      QTimer::singleShot(700, box, [&, box] {
-        ok &= analyzer_shots::GrabScreen(out.filePath(QStringLiteral("import-failed-message.png")));
-        box->accept();
-      });
-    });
-    poll.start();
+    analyzer_shots::MessageBoxShot shot(out.filePath(QStringLiteral("import-failed-message.png")),
+                                        ok);
     const QWidget* view2 = dlg.findChild<QWidget*>(QString::number(COrbitraceDlg::kView2Static));
     dlg.OnDropFiles({argv[3]}, view2->geometry().center());
-    poll.stop();
-    if (!boxSeen) {
+    if (!shot.Seen()) {
       std::fprintf(stderr, "import_shot: no message box appeared\n");
       ok = false;
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -113,6 +112,13 @@ PixelBox PixelBox::Intersected(const PixelBox& other) const {
           std::min(bottom, other.bottom)};
 }
 
+PixelBox PixelBox::United(const PixelBox& other) const {
+  if (IsEmpty()) return other;
+  if (other.IsEmpty()) return *this;
+  return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
+          std::max(bottom, other.bottom)};
+}
+
 std::uint32_t BlendOpaque(std::uint32_t pixel, std::uint32_t colour, unsigned alpha) {
   if (alpha >= 255) return colour;
   if (alpha == 0) return pixel;
@@ -163,15 +169,12 @@ void DrawCapsule(const PixelTarget& target, const PixelBox& clip, PointF a, Poin
 void DrawSegments(const PixelTarget& target, const PixelBox& clip, std::span<const SegmentF> pieces,
                   double width, std::uint32_t colour, RasterScratch& scratch) {
   const PixelBox limit = clip.Intersected(target.Bounds());
-  PixelBox box{limit.right, limit.bottom, limit.left, limit.top};
+  PixelBox box{};
   std::vector<PixelBox>& boxes = scratch.boxes;
   boxes.resize(pieces.size());
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     boxes[i] = CapsuleBounds(pieces[i].a, pieces[i].b, width, limit);
-    const PixelBox& b = boxes[i];
-    if (b.IsEmpty()) continue;
-    box = {std::min(box.left, b.left), std::min(box.top, b.top), std::max(box.right, b.right),
-           std::max(box.bottom, b.bottom)};
+    box = box.United(boxes[i]);
   }
   if (box.IsEmpty()) return;
 

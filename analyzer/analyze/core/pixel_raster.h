@@ -22,6 +22,8 @@ struct PixelBox {
 
   bool IsEmpty() const { return right <= left || bottom <= top; }
   PixelBox Intersected(const PixelBox& other) const;
+  // The smallest box holding both; an empty box adds nothing.
+  PixelBox United(const PixelBox& other) const;
   friend bool operator==(const PixelBox&, const PixelBox&) = default;
 };
 

@@ -54,11 +54,39 @@ Stroke StrokeFor(int mode, std::int32_t p, std::int32_t maxPressure) {
   return s;
 }
 
-PixelBox Union(const PixelBox& a, const PixelBox& b) {
-  if (a.IsEmpty()) return b;
-  if (b.IsEmpty()) return a;
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-          std::max(a.bottom, b.bottom)};
+// A shape of stroke `key`, shown with point `point`, drawn in `other` or, highlighted, in
+// `current`; its geometry is filled in by the caller.
+ScenePrimitive ShapeOf(SceneShape shape, std::int32_t key, std::uint32_t point, std::uint32_t other,
+                       std::uint32_t current) {
+  ScenePrimitive s;
+  s.shape = shape;
+  s.key = key;
+  s.point = point;
+  s.other = other;
+  s.current = current;
+  return s;
+}
+
+// Calls `visit(tile)` for each tile of a grid `columns` wide that `box` (within the image) touches.
+template <class Visit>
+void ForEachTile(const PixelBox& box, int columns, Visit&& visit) {
+  constexpr int kSize = SignDataScene::kTileSize;
+  if (box.IsEmpty()) return;
+  for (int ty = box.top / kSize; ty <= (box.bottom - 1) / kSize; ++ty) {
+    for (int tx = box.left / kSize; tx <= (box.right - 1) / kSize; ++tx) {
+      visit(static_cast<std::uint32_t>(ty * columns + tx));
+    }
+  }
+}
+
+// The pixels a curve piece drawn `width` wide can touch, within `clip`: a cubic lies within the
+// box of its four control points `c`.
+PixelBox CubicBounds(const PointF* c, double width, const PixelBox& clip) {
+  const PointF low{std::min({c[0].x, c[1].x, c[2].x, c[3].x}),
+                   std::min({c[0].y, c[1].y, c[2].y, c[3].y})};
+  const PointF high{std::max({c[0].x, c[1].x, c[2].x, c[3].x}),
+                    std::max({c[0].y, c[1].y, c[2].y, c[3].y})};
+  return CapsuleBounds(low, high, width, clip);
 }
 
 PixelBox PointBox(ImagePoint p, int before, int after) {
@@ -140,12 +168,7 @@ std::int32_t SignDataScene::CurrentKey(const SignPointSegments& content) const {
 
 void SignDataScene::AddRect(int x, int y, int w, int h, std::int32_t key, std::uint32_t point,
                             std::uint32_t other, std::uint32_t current) {
-  ScenePrimitive s;
-  s.shape = SceneShape::kRect;
-  s.key = key;
-  s.point = point;
-  s.other = other;
-  s.current = current;
+  ScenePrimitive s = ShapeOf(SceneShape::kRect, key, point, other, current);
   s.a = {static_cast<double>(x), static_cast<double>(y)};
   s.b = {static_cast<double>(w), static_cast<double>(h)};
   s.bounds = PixelBox{x, y, x + w, y + h}.Intersected({0, 0, width_, height_});
@@ -154,12 +177,7 @@ void SignDataScene::AddRect(int x, int y, int w, int h, std::int32_t key, std::u
 
 void SignDataScene::AddCapsule(ImagePoint a, ImagePoint b, double width, std::int32_t key,
                                std::uint32_t point, std::uint32_t other, std::uint32_t current) {
-  ScenePrimitive s;
-  s.shape = SceneShape::kCapsule;
-  s.key = key;
-  s.point = point;
-  s.other = other;
-  s.current = current;
+  ScenePrimitive s = ShapeOf(SceneShape::kCapsule, key, point, other, current);
   s.width = width;
   s.a = At(a);
   s.b = At(b);
@@ -169,28 +187,14 @@ void SignDataScene::AddCapsule(ImagePoint a, ImagePoint b, double width, std::in
 
 void SignDataScene::AddPolyline(std::size_t firstPathPoint, std::int32_t key, std::uint32_t point,
                                 std::uint32_t other, std::uint32_t current, double width) {
-  ScenePrimitive s;
-  s.shape = SceneShape::kPolyline;
-  s.key = key;
-  s.point = point;
-  s.other = other;
-  s.current = current;
+  ScenePrimitive s = ShapeOf(SceneShape::kPolyline, key, point, other, current);
   s.width = width;
   s.pathFirst = static_cast<std::uint32_t>(firstPathPoint);
   s.pathCount = static_cast<std::uint32_t>(path_.size() - firstPathPoint);
-  // Each cubic lies within the box of its four control points.
   const PixelBox image{0, 0, width_, height_};
-  PixelBox bounds{};
   for (std::size_t i = firstPathPoint; i + 3 < path_.size(); i += 3) {
-    PointF low = path_[i];
-    PointF high = path_[i];
-    for (std::size_t k = i + 1; k <= i + 3; ++k) {
-      low = {std::min(low.x, path_[k].x), std::min(low.y, path_[k].y)};
-      high = {std::max(high.x, path_[k].x), std::max(high.y, path_[k].y)};
-    }
-    bounds = Union(bounds, CapsuleBounds(low, high, width, image));
+    s.bounds = s.bounds.United(CubicBounds(&path_[i], width, image));
   }
-  s.bounds = bounds;
   shapes_.push_back(s);
 }
 
@@ -204,12 +208,8 @@ void SignDataScene::BuildPoints(const SignPointSegments& content, bool applyLimi
     if (applyLimit && !content.IsVisible(points[i])) continue;
     const ImagePoint at = positions_[i];
     if ((previous.x > 0 || previous.y > 0) && points[i].pressure > 0) {
-      ScenePrimitive s;
-      s.shape = SceneShape::kPixelLine;
-      s.key = points[i].segment;
-      s.point = static_cast<std::uint32_t>(i);
-      s.other = kOtherLinePixel;
-      s.current = kCurrentPixel;
+      ScenePrimitive s = ShapeOf(SceneShape::kPixelLine, points[i].segment,
+                                 static_cast<std::uint32_t>(i), kOtherLinePixel, kCurrentPixel);
       s.a = At(previous);
       s.b = At(at);
       s.bounds = PixelBox{std::min(previous.x, at.x), std::min(previous.y, at.y),
@@ -222,12 +222,8 @@ void SignDataScene::BuildPoints(const SignPointSegments& content, bool applyLimi
   runEnd_ = shapes_.size();
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (applyLimit && !content.IsVisible(points[i])) continue;
-    ScenePrimitive s;
-    s.shape = SceneShape::kDot;
-    s.key = points[i].segment;
-    s.point = static_cast<std::uint32_t>(i);
-    s.other = kOtherPointPixel;
-    s.current = kCurrentPixel;
+    ScenePrimitive s = ShapeOf(SceneShape::kDot, points[i].segment, static_cast<std::uint32_t>(i),
+                               kOtherPointPixel, kCurrentPixel);
     s.a = At(positions_[i]);
     s.bounds = PointBox(positions_[i], 1, 2).Intersected(image);
     shapes_.push_back(s);
@@ -376,11 +372,7 @@ void SignDataScene::DrawShape(const ScenePrimitive& s, const PixelTarget& target
       pieces.clear();
       for (std::size_t i = 0; i + 3 < controls.size(); i += 3) {
         const PointF* c = controls.data() + i;
-        const PointF low{std::min({c[0].x, c[1].x, c[2].x, c[3].x}),
-                         std::min({c[0].y, c[1].y, c[2].y, c[3].y})};
-        const PointF high{std::max({c[0].x, c[1].x, c[2].x, c[3].x}),
-                          std::max({c[0].y, c[1].y, c[2].y, c[3].y})};
-        if (CapsuleBounds(low, high, s.width, clip).IsEmpty()) continue;
+        if (CubicBounds(c, s.width, clip).IsEmpty()) continue;
         flat.assign(1, c[0]);
         FlattenCubic(c[0], c[1], c[2], c[3], flat);
         for (std::size_t k = 1; k < flat.size(); ++k) pieces.push_back({flat[k - 1], flat[k]});
@@ -433,23 +425,15 @@ void SignDataScene::BuildTileIndex() {
   keyStart_.clear();
   keyTiles_.clear();
 
-  auto forTiles = [&](const PixelBox& b, auto&& visit) {
-    if (b.IsEmpty()) return;
-    for (int ty = b.top / kTileSize; ty <= (b.bottom - 1) / kTileSize; ++ty) {
-      for (int tx = b.left / kTileSize; tx <= (b.right - 1) / kTileSize; ++tx) {
-        visit(static_cast<std::uint32_t>(ty * columns_ + tx));
-      }
-    }
-  };
   // Shapes per tile, in drawing order (a counting sort).
   for (const ScenePrimitive& s : shapes_)
-    forTiles(s.bounds, [&](std::uint32_t t) { ++tileStart_[t + 1]; });
+    ForEachTile(s.bounds, columns_, [&](std::uint32_t t) { ++tileStart_[t + 1]; });
   for (std::size_t t = 0; t < tiles; ++t) tileStart_[t + 1] += tileStart_[t];
   tileShapes_.resize(tileStart_[tiles]);
   std::vector<std::uint32_t> fill(tileStart_.begin(), tileStart_.end() - 1);
   for (std::size_t i = 0; i < shapes_.size(); ++i) {
-    forTiles(shapes_[i].bounds,
-             [&](std::uint32_t t) { tileShapes_[fill[t]++] = static_cast<std::uint32_t>(i); });
+    ForEachTile(shapes_[i].bounds, columns_,
+                [&](std::uint32_t t) { tileShapes_[fill[t]++] = static_cast<std::uint32_t>(i); });
   }
 
   // Tiles per stroke: the shapes grouped by key, then each group's tiles without repeats.
@@ -481,7 +465,7 @@ void SignDataScene::BuildTileIndex() {
   for (std::size_t k = 0; k < keys; ++k) {
     const std::size_t from = keyTiles_.size();
     for (std::uint32_t j = byKeyStart[k]; j < byKeyStart[k + 1]; ++j) {
-      forTiles(shapes_[byKey[j]].bounds, [&](std::uint32_t t) {
+      ForEachTile(shapes_[byKey[j]].bounds, columns_, [&](std::uint32_t t) {
         if (stamp[t] == k + 1) return;
         stamp[t] = static_cast<std::uint32_t>(k + 1);
         keyTiles_.push_back(t);
@@ -525,13 +509,7 @@ std::vector<std::uint32_t> SignDataScene::TilesOfPoints(std::uint32_t from,
     const auto lo = std::lower_bound(begin, end, from, byPoint);
     const auto hi = std::lower_bound(lo, end, to, byPoint);
     for (auto it = lo; it != hi; ++it) {
-      const PixelBox& b = it->bounds;
-      if (b.IsEmpty()) continue;
-      for (int ty = b.top / kTileSize; ty <= (b.bottom - 1) / kTileSize; ++ty) {
-        for (int tx = b.left / kTileSize; tx <= (b.right - 1) / kTileSize; ++tx) {
-          tiles.push_back(static_cast<std::uint32_t>(ty * columns_ + tx));
-        }
-      }
+      ForEachTile(it->bounds, columns_, [&](std::uint32_t t) { tiles.push_back(t); });
     }
   }
   std::sort(tiles.begin(), tiles.end());

@@ -114,7 +114,6 @@ class SignDataScene {
   void RedrawTile(const PixelTarget& target, const PixelTarget& background, std::uint32_t tile,
                   std::int32_t currentKey, std::uint32_t bound, RasterScratch& scratch) const;
 
-  int Mode() const { return mode_; }
   // Point `index`'s position in the image (built for every point, shown or not).
   ImagePoint Position(std::size_t index) const {
     return index < positions_.size() ? positions_[index] : ImagePoint{};
