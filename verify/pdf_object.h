@@ -1,0 +1,113 @@
+#pragma once
+// PDF objects as the revision reader takes them from a file's bytes: what each value means (a
+// string's bytes with its escapes resolved, a name with its #xx escapes resolved), enough to
+// compare two versions of an object and to follow its references. A stream keeps where its
+// data stand in the file; they are decoded only on demand (pdf_stream_decode.h).
+//
+// The parser reads from a byte view and never past it. Every size comes from the input, so the
+// parse is bounded by it: nesting depth has a limit, a token cannot be longer than the input,
+// and a malformed object gives no value rather than a guess.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct PdfObject {
+  enum class Kind : std::uint8_t {
+    kNull,
+    kBoolean,
+    kInteger,
+    kReal,
+    kName,
+    kString,
+    kArray,
+    kDictionary,
+    kReference,
+  };
+
+  Kind kind = Kind::kNull;
+  bool boolean = false;
+  std::int64_t integer = 0;
+  double real = 0;
+  // Name: without its slash, escapes resolved. String: its bytes.
+  std::string text;
+  // Reference: the object it names.
+  int number = 0;
+  int generation = 0;
+  // Array: its items. Dictionary: its values, keys[i] naming items[i] (without the slash); a key
+  // written twice keeps its last value at its first place.
+  std::vector<PdfObject> items;
+  std::vector<std::string> keys;
+  // A stream's dictionary: where its data (as written, before any filter) stand in the file.
+  bool isStream = false;
+  std::size_t dataOffset = 0;
+  std::size_t dataLength = 0;
+
+  bool isNull() const { return kind == Kind::kNull; }
+  bool isDictionary() const { return kind == Kind::kDictionary; }
+  bool isArray() const { return kind == Kind::kArray; }
+  bool isReference() const { return kind == Kind::kReference; }
+  bool isInteger() const { return kind == Kind::kInteger; }
+  bool isName(std::string_view name) const { return kind == Kind::kName && text == name; }
+  bool isString() const { return kind == Kind::kString; }
+
+  // The value of `key` in a dictionary, or nullptr (also for any other kind).
+  const PdfObject* Find(std::string_view key) const;
+  // The value of `key`, where a null value counts as absent (as PDF reads a dictionary).
+  const PdfObject* FindSet(std::string_view key) const;
+
+  static PdfObject Reference(int number, int generation);
+};
+
+// Whether two values mean the same: numbers by value, names and strings by their bytes,
+// references by the object they name, arrays item by item, dictionaries key by key whatever
+// their order (a null value counting as absent). A stream's data are compared by where they
+// stand, not by their bytes: callers that need the bytes compare them.
+bool SameValue(const PdfObject& a, const PdfObject& b);
+
+struct PdfParseLimits {
+  std::size_t maxDepth = 64;
+};
+
+// Parses the value that starts at `bytes[at]` (after white space and comments) and moves `at`
+// past it. Nothing on a malformed value, one nested too deeply, or one that runs past the end.
+std::optional<PdfObject> ParsePdfValue(std::string_view bytes, std::size_t& at,
+                                       const PdfParseLimits& limits = {});
+
+// "N G obj VALUE [stream DATA endstream] [endobj]" at `bytes[offset]`. A stream's /Length may be
+// a reference, which `length` resolves (nothing when it cannot); when the length named does not
+// end at "endstream", the data end before the next "endstream" keyword.
+struct IndirectObject {
+  int number = 0;
+  int generation = 0;
+  PdfObject value;
+  std::size_t end = 0;  // just after the object (after "endobj" when it is there)
+};
+using StreamLengthLookup = std::function<std::optional<std::int64_t>(const PdfObject& length)>;
+std::optional<IndirectObject> ParseIndirectObject(std::string_view bytes, std::size_t offset,
+                                                  const StreamLengthLookup& length = {},
+                                                  const PdfParseLimits& limits = {});
+
+// PDF's white space (NUL, TAB, LF, FF, CR, SP).
+bool IsPdfSpace(unsigned char c);
+
+// Moves `at` past white space and comments.
+void SkipPdfSpace(std::string_view bytes, std::size_t& at);
+
+// A non-negative integer token at `bytes[at]` (after white space), moving `at` past it.
+std::optional<std::int64_t> ReadPdfUnsigned(std::string_view bytes, std::size_t& at);
+
+// Whether the keyword `word` stands at `bytes[at]` (after white space and comments) as a whole
+// token; moves `at` past it when it does.
+bool ReadPdfKeyword(std::string_view bytes, std::size_t& at, std::string_view word);
+
+// Every reference inside `value` (the value itself included), in order.
+void CollectReferences(const PdfObject& value, std::vector<const PdfObject*>& out);
+
+// A PDF text string's bytes (UTF-16BE with its byte-order mark, UTF-8 with its mark, or
+// PDFDocEncoding, read here as Latin-1) as UTF-8.
+std::string PdfTextToUtf8(std::string_view bytes);

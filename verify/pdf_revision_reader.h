@@ -1,0 +1,134 @@
+#pragma once
+// A PDF file read as the sequence of its revisions: the original document and each incremental
+// update, told apart by the cross-reference chain (xref_chain.h). Any object can be read as it
+// stood after any revision, each version parsed once and kept, so following one field through
+// hundreds of revisions costs one parse of the file.
+//
+// Every object, object stream and stream datum comes from the file, so what is read is bounded:
+// decoded bytes and parsed objects each have a budget for the whole file, and a file that would
+// need more is `exhausted()`: the objects past the budget read as unreadable, and whoever judges
+// the file must then say that it could not be read whole.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "verify/pdf_object.h"
+#include "verify/xref_chain.h"
+
+struct PdfRevision {
+  int firstSection = 0;  // the chain's sections that make it (more than one when linearized)
+  int lastSection = 0;
+  std::size_t end = 0;  // where it ends in the file (after its "%%EOF" line)
+  bool marked = false;  // it ends with "startxref <its section> %%EOF"
+};
+
+// What reading one file may cost at most.
+struct PdfReadLimits {
+  std::size_t maxDecodedBytes = std::size_t{256} << 20;
+  std::size_t maxObjectsRead = 4'000'000;
+};
+
+class PdfRevisionReader {
+ public:
+  using Limits = PdfReadLimits;
+
+  // Reads the file's chain. A file that cannot be read gives nothing.
+  static std::unique_ptr<PdfRevisionReader> Open(const std::filesystem::path& file,
+                                                 Limits limits = {});
+  PdfRevisionReader(std::string bytes, Limits limits = {});
+  PdfRevisionReader(const PdfRevisionReader&) = delete;
+  PdfRevisionReader& operator=(const PdfRevisionReader&) = delete;
+
+  std::string_view bytes() const { return bytes_; }
+  std::size_t fileSize() const { return bytes_.size(); }
+  const XrefChain& chain() const { return chain_; }
+  // Whether the whole chain was read; without it there are no revisions.
+  bool complete() const { return chain_.complete(); }
+  int revisions() const { return static_cast<int>(revisions_.size()); }
+  // Revision `r`, from 1.
+  const PdfRevision& revision(int r) const { return revisions_[static_cast<std::size_t>(r - 1)]; }
+  int RevisionOfSection(int section) const;
+
+  // Whether the file's revisions and its "%%EOF" markers agree: every revision ends with its
+  // marker, each update stands after the revision before it, and no marker after the first
+  // revision stands anywhere but at a revision's end. Where they do not, `Disagreements` says
+  // where.
+  struct Disagreement {
+    enum class Kind : std::uint8_t { kUnmarked, kOutOfOrder, kStrayMarker };
+    Kind kind;
+    int revision = 0;          // the revision concerned (for a stray marker: the one it is in)
+    std::size_t position = 0;  // a stray marker's end
+  };
+  const std::vector<Disagreement>& disagreements() const { return disagreements_; }
+
+  // The definition of object `number` that stands after revision `revision`.
+  struct Version {
+    int section = -1;  // -1: no section defines it
+    XrefEntry entry;
+    bool inUse() const { return section >= 0 && entry.type != XrefEntry::Type::kFree; }
+    bool operator==(const Version& other) const { return section == other.section; }
+  };
+  Version VersionOf(int number, int revision) const;
+  // The object `number` as it stood after `revision`; nullptr when it is free, undefined, or
+  // cannot be read.
+  const PdfObject* Object(int number, int revision);
+  // `value` itself, or the object it refers to as it stood after `revision` (nullptr then when
+  // that cannot be read).
+  const PdfObject* Resolve(const PdfObject& value, int revision);
+  // The decoded data of a stream this reader parsed; nullptr when they cannot be decoded (an
+  // unknown filter, damaged data, or past the budget).
+  const std::string* StreamData(const PdfObject& stream);
+
+  // The object numbers that section `section` defines (in use or freed), with their entries.
+  const std::vector<std::pair<int, XrefEntry>>& SectionEntries(int section) const {
+    return chain_.sections[static_cast<std::size_t>(section)].entries;
+  }
+  // The object `number` as section `section`'s entry for it defines it (nullptr when that
+  // entry frees it, or it cannot be read).
+  const PdfObject* ObjectOfSection(int number, int section);
+
+  // A budget ran out: something could not be read for it.
+  bool exhausted() const { return exhausted_; }
+
+ private:
+  struct Definition {
+    int section;
+    XrefEntry entry;
+  };
+  struct ObjectStream {
+    bool ok = false;
+    std::string data;
+    std::size_t first = 0;
+    std::vector<std::pair<int, std::size_t>> offsets;
+  };
+
+  void GroupRevisions();
+  void CheckMarkers();
+  Version VersionAtSection(int number, int section) const;
+  const PdfObject* Read(int number, const Version& version);
+  std::unique_ptr<PdfObject> ReadInFile(int number, const Version& version);
+  std::unique_ptr<PdfObject> ReadCompressed(int number, const Version& version);
+  ObjectStream& StreamOf(const Version& version);
+
+  std::string bytes_;
+  Limits limits_;
+  XrefChain chain_;
+  std::vector<PdfRevision> revisions_;
+  std::vector<int> revisionOfSection_;
+  std::vector<Disagreement> disagreements_;
+  std::unordered_map<int, std::vector<Definition>> definitions_;  // by section, oldest first
+  std::unordered_map<std::uint64_t, std::unique_ptr<PdfObject>> objects_;  // null: unreadable
+  std::unordered_map<std::uint64_t, ObjectStream> objectStreams_;
+  std::unordered_map<std::size_t, std::optional<std::string>> streamData_;
+  std::size_t decoded_ = 0;
+  std::size_t objectsRead_ = 0;
+  int resolvingLength_ = 0;
+  bool exhausted_ = false;
+};

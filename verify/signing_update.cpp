@@ -1,0 +1,560 @@
+#include "verify/signing_update.h"
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <set>
+
+namespace {
+
+using Change = SigningUpdateChange;
+using Kind = SigningUpdateChange::Kind;
+
+constexpr int kMostPageTreeDepth = 64;
+
+// The form entries that attaching a field may set.
+bool IsFormEntryAFieldNeeds(const std::string& key) {
+  return key == "Fields" || key == "SigFlags" || key == "DR" || key == "DA" ||
+         key == "NeedAppearances";
+}
+
+// The keys whose values differ between two dictionaries (a null value counting as absent),
+// except those `skip` accepts.
+template <typename Skip>
+std::vector<std::string> DifferingKeys(const PdfObject& before, const PdfObject& after, Skip skip) {
+  std::set<std::string> keys;
+  auto check = [&](const PdfObject& x, const PdfObject& y) {
+    for (std::size_t i = 0; i < x.keys.size(); ++i) {
+      if (x.items[i].isNull() || skip(x.keys[i])) continue;
+      const PdfObject* other = y.FindSet(x.keys[i]);
+      if (!other || !SameValue(x.items[i], *other)) keys.insert(x.keys[i]);
+    }
+  };
+  check(before, after);
+  check(after, before);
+  if (before.isStream != after.isStream ||
+      (before.isStream &&
+       (before.dataOffset != after.dataOffset || before.dataLength != after.dataLength))) {
+    keys.insert("(stream data)");
+  }
+  return {keys.begin(), keys.end()};
+}
+
+std::string JoinKeys(const std::vector<std::string>& keys) {
+  std::string out;
+  for (const std::string& key : keys) {
+    if (!out.empty()) out += ", ";
+    out += key.front() == '(' ? key : "/" + key;
+  }
+  return out;
+}
+
+class UpdateCheck {
+ public:
+  UpdateCheck(PdfRevisionReader& file, const RevisionHistory& history, int revision,
+              const std::vector<int>& fieldObjects)
+      : file_(file), history_(history), k_(revision), p_(revision - 1) {
+    for (int number : fieldObjects) {
+      if (number > 0) lineage_.push_back(number);
+    }
+  }
+
+  std::vector<Change> Run() {
+    const PdfRevision& revision = file_.revision(k_);
+    std::set<int> defined;  // what the update defines, frees included
+    for (int s = revision.firstSection; s <= revision.lastSection; ++s) {
+      const XrefSection& section = file_.chain().sections[static_cast<std::size_t>(s)];
+      if (section.streamObject > 0) ownStreams_.insert(section.streamObject);
+      if (section.hybridStream > 0) ownStreams_.insert(section.hybridStream);
+      for (const auto& [number, entry] : section.entries) {
+        if (number > 0) defined.insert(number);
+      }
+    }
+    FindRoles();
+    for (int number : defined) {
+      if (ownStreams_.count(number)) continue;
+      if (file_.VersionOf(number, p_).inUse()) {
+        Redefined(number);
+      } else {
+        const PdfRevisionReader::Version now = file_.VersionOf(number, k_);
+        if (!now.inUse()) continue;  // freeing what never was
+        const PdfObject* object = file_.Object(number, k_);
+        if (object && object->isStream && object->Find("Type") &&
+            object->Find("Type")->isName("ObjStm")) {
+          continue;  // a container: its objects are judged one by one
+        }
+        fresh_.insert(number);
+        const int generation =
+            now.entry.type == XrefEntry::Type::kInFile ? now.entry.generation : 0;
+        const int referred = history_.FirstReferenceTo(number, generation);
+        if (referred > 0 && referred < k_)
+          changes_.push_back({Kind::kObjectDefinedLate, 0, number});
+      }
+    }
+    JudgeFreshObjects();
+    return std::move(changes_);
+  }
+
+ private:
+  // The objects whose change attaching the field may need, as they stood before the update.
+  void FindRoles() {
+    const XrefSection& before =
+        file_.chain().sections[static_cast<std::size_t>(file_.revision(p_).lastSection)];
+    const XrefSection& after =
+        file_.chain().sections[static_cast<std::size_t>(file_.revision(k_).lastSection)];
+    const PdfObject* rootBefore = before.trailer.FindSet("Root");
+    const PdfObject* rootAfter = after.trailer.FindSet("Root");
+    if (rootBefore && rootBefore->isReference()) catalog_ = rootBefore->number;
+    if (!rootAfter || !rootAfter->isReference() || rootAfter->number != catalog_) {
+      changes_.push_back({Kind::kCatalogReplaced});
+    }
+    if (const PdfObject* info = after.trailer.FindSet("Info"); info && info->isReference()) {
+      information_ = info->number;
+    }
+    if (const PdfObject* catalog = file_.Object(catalog_, p_)) {
+      if (const PdfObject* form = catalog->FindSet("AcroForm"); form && form->isReference()) {
+        form_ = form->number;
+      }
+      if (const PdfObject* form = Form(p_)) {
+        if (const PdfObject* fields = form->FindSet("Fields"); fields && fields->isReference()) {
+          fieldsArray_ = fields->number;
+        }
+        if (const PdfObject* resources = form->FindSet("DR");
+            resources && resources->isReference()) {
+          formResources_ = resources->number;
+        }
+      }
+    }
+    // The field's widgets: its kids that are no fields, or the field itself.
+    if (!lineage_.empty()) {
+      const int field = lineage_.front();
+      fieldObjects_.insert(lineage_.begin(), lineage_.end());
+      if (const PdfObject* object = file_.Object(field, k_)) {
+        const PdfObject* kids = object->FindSet("Kids");
+        if (kids && kids->isArray()) {
+          for (const PdfObject& kid : kids->items) {
+            const PdfObject* widget = kid.isReference() ? file_.Resolve(kid, k_) : nullptr;
+            if (widget && !widget->FindSet("T")) widgets_.insert(kid.number);
+          }
+        }
+        if (widgets_.empty()) widgets_.insert(field);
+      }
+    }
+    // The pages that show the widgets.
+    for (int widget : widgets_) {
+      for (const auto& [page, index] : Pages(k_)) {
+        const PdfObject* object = file_.Object(page, k_);
+        const PdfObject* annots = object ? object->FindSet("Annots") : nullptr;
+        if (annots) annots = file_.Resolve(*annots, k_);
+        if (!annots || !annots->isArray()) continue;
+        for (const PdfObject& annot : annots->items) {
+          if (annot.isReference() && annot.number == widget) widgetPages_.insert(page);
+        }
+      }
+    }
+    for (int page : widgetPages_) {
+      const PdfObject* object = file_.Object(page, p_);
+      const PdfObject* annots = object ? object->FindSet("Annots") : nullptr;
+      if (annots && annots->isReference()) annotArrays_[annots->number] = page;
+    }
+  }
+
+  const PdfObject* Form(int revision) {
+    const PdfObject* catalog = file_.Object(catalog_, revision);
+    const PdfObject* form = catalog ? catalog->FindSet("AcroForm") : nullptr;
+    return form ? file_.Resolve(*form, revision) : nullptr;
+  }
+
+  // The pages of the page tree as it stood after `revision`, each with its number from 1.
+  const std::map<int, int>& Pages(int revision) {
+    auto found = pages_.find(revision);
+    if (found != pages_.end()) return found->second;
+    std::map<int, int>& pages = pages_[revision];
+    const PdfObject* catalog = file_.Object(catalog_, revision);
+    const PdfObject* root = catalog ? catalog->FindSet("Pages") : nullptr;
+    if (!root || !root->isReference()) return pages;
+    std::set<int> seen;
+    int index = 0;
+    // Depth first, in the order of /Kids, as a viewer numbers the pages.
+    std::vector<std::pair<int, int>> stack{{root->number, 0}};
+    while (!stack.empty()) {
+      const auto [number, depth] = stack.back();
+      stack.pop_back();
+      if (!seen.insert(number).second || depth > kMostPageTreeDepth) continue;
+      const PdfObject* node = file_.Object(number, revision);
+      if (!node || !node->isDictionary()) continue;
+      const PdfObject* kids = node->FindSet("Kids");
+      const PdfObject* type = node->FindSet("Type");
+      if (kids && kids->isArray() && !(type && type->isName("Page"))) {
+        for (auto kid = kids->items.rbegin(); kid != kids->items.rend(); ++kid) {
+          if (kid->isReference()) stack.emplace_back(kid->number, depth + 1);
+        }
+      } else {
+        pages.emplace(number, ++index);
+      }
+    }
+    return pages;
+  }
+
+  // The page (from 1) whose content reaches object `number` as the document stood before the
+  // update: its content streams and everything its resources name; 0 for none.
+  int PageDrawing(int number) {
+    if (!drawnBy_) {
+      drawnBy_.emplace();
+      for (const auto& [page, index] : Pages(p_)) {
+        const PdfObject* object = file_.Object(page, p_);
+        if (!object) continue;
+        std::deque<const PdfObject*> queue;
+        for (const char* key : {"Contents", "Resources"}) {
+          if (const PdfObject* value = object->FindSet(key)) queue.push_back(value);
+        }
+        while (!queue.empty()) {
+          const PdfObject* value = queue.front();
+          queue.pop_front();
+          std::vector<const PdfObject*> references;
+          CollectReferences(*value, references);
+          for (const PdfObject* reference : references) {
+            if (Pages(p_).count(reference->number)) continue;  // another page, not drawn here
+            if (!drawnBy_->emplace(reference->number, index).second) continue;
+            if (const PdfObject* target = file_.Object(reference->number, p_)) {
+              queue.push_back(target);
+            }
+          }
+        }
+      }
+    }
+    const auto found = drawnBy_->find(number);
+    return found == drawnBy_->end() ? 0 : found->second;
+  }
+
+  std::string FieldTitle(const PdfObject& field) {
+    const PdfObject* title = field.FindSet("T");
+    return title && title->isString() ? PdfTextToUtf8(title->text) : std::string();
+  }
+
+  // Entries of `before` that `after` lacks, and entries of `after` that `before` lacks.
+  static void CompareLists(const PdfObject& before, const PdfObject& after,
+                           std::vector<const PdfObject*>& removed,
+                           std::vector<const PdfObject*>& added) {
+    for (const PdfObject& item : before.items) {
+      if (std::none_of(after.items.begin(), after.items.end(),
+                       [&](const PdfObject& other) { return SameValue(item, other); })) {
+        removed.push_back(&item);
+      }
+    }
+    for (const PdfObject& item : after.items) {
+      if (std::none_of(before.items.begin(), before.items.end(),
+                       [&](const PdfObject& other) { return SameValue(item, other); })) {
+        added.push_back(&item);
+      }
+    }
+  }
+
+  // The form's /Fields before and after: it may gain the new field only.
+  void JudgeFieldList(const PdfObject* before, const PdfObject* after) {
+    static const PdfObject kEmpty = [] {
+      PdfObject empty;
+      empty.kind = PdfObject::Kind::kArray;
+      return empty;
+    }();
+    if (before) before = file_.Resolve(*before, p_);
+    if (after) after = file_.Resolve(*after, k_);
+    if (!before || !before->isArray()) before = &kEmpty;
+    if (!after || !after->isArray()) after = &kEmpty;
+    std::vector<const PdfObject*> removed, added;
+    CompareLists(*before, *after, removed, added);
+    for (const PdfObject* item : removed) {
+      const PdfObject* field = file_.Resolve(*item, p_);
+      changes_.push_back({Kind::kFieldRemoved, 0, item->isReference() ? item->number : 0,
+                          field ? FieldTitle(*field) : std::string()});
+    }
+    for (const PdfObject* item : added) {
+      if (item->isReference() && fieldObjects_.count(item->number)) {
+        allowedRoots_.push_back(item->number);
+        continue;
+      }
+      const PdfObject* field = file_.Resolve(*item, k_);
+      changes_.push_back({Kind::kFieldAdded, 0, item->isReference() ? item->number : 0,
+                          field ? FieldTitle(*field) : std::string()});
+      if (item->isReference()) reported_.insert(item->number);
+    }
+  }
+
+  // A page's /Annots before and after: it may gain the field's widgets only.
+  void JudgeAnnotations(int page, const PdfObject* before, const PdfObject* after) {
+    static const PdfObject kEmpty = [] {
+      PdfObject empty;
+      empty.kind = PdfObject::Kind::kArray;
+      return empty;
+    }();
+    if (before) before = file_.Resolve(*before, p_);
+    if (after) after = file_.Resolve(*after, k_);
+    if (!before || !before->isArray()) before = &kEmpty;
+    if (!after || !after->isArray()) after = &kEmpty;
+    std::vector<const PdfObject*> removed, added;
+    CompareLists(*before, *after, removed, added);
+    const int index = PageIndex(page);
+    if (!removed.empty()) changes_.push_back({Kind::kAnnotationRemoved, index});
+    for (const PdfObject* item : added) {
+      if (item->isReference() && widgets_.count(item->number)) continue;
+      changes_.push_back({Kind::kAnnotationAdded, index});
+      if (item->isReference()) reported_.insert(item->number);
+    }
+  }
+
+  int PageIndex(int page) {
+    const std::map<int, int>& before = Pages(p_);
+    auto found = before.find(page);
+    if (found != before.end()) return found->second;
+    const std::map<int, int>& after = Pages(k_);
+    found = after.find(page);
+    return found != after.end() ? found->second : 0;
+  }
+
+  void JudgeForm(const PdfObject* before, const PdfObject* after) {
+    static const PdfObject kEmpty = [] {
+      PdfObject empty;
+      empty.kind = PdfObject::Kind::kDictionary;
+      return empty;
+    }();
+    if (!before || !before->isDictionary()) before = &kEmpty;
+    if (!after || !after->isDictionary()) after = &kEmpty;
+    const std::vector<std::string> keys = DifferingKeys(*before, *after, IsFormEntryAFieldNeeds);
+    if (!keys.empty()) changes_.push_back({Kind::kForm, 0, 0, JoinKeys(keys)});
+    JudgeFieldList(before->FindSet("Fields"), after->FindSet("Fields"));
+    if (const PdfObject* resources = after->FindSet("DR")) allowedValues_.push_back(resources);
+  }
+
+  void Redefined(int number) {
+    const PdfObject* before = file_.Object(number, p_);
+    const PdfObject* after = file_.Object(number, k_);
+    if (!after) {
+      Describe(number, before, nullptr);
+      return;
+    }
+    if (!before) {
+      changes_.push_back({Kind::kObjectChanged, 0, number});
+      return;
+    }
+    if (Unchanged(*before, *after)) return;  // written again as it was
+    redefined_.insert(number);
+    if (number == catalog_) {
+      const std::vector<std::string> keys =
+          DifferingKeys(*before, *after, [](const std::string& key) { return key == "AcroForm"; });
+      if (!keys.empty()) changes_.push_back({Kind::kCatalog, 0, 0, JoinKeys(keys)});
+      const PdfObject* formBefore = before->FindSet("AcroForm");
+      const PdfObject* formAfter = after->FindSet("AcroForm");
+      // A form written into the catalog is judged here; one of its own where it is redefined.
+      const bool ownForm = formBefore && formAfter && formBefore->isReference() &&
+                           formAfter->isReference() && formBefore->number == formAfter->number;
+      if (!ownForm) {
+        JudgeForm(formBefore ? file_.Resolve(*formBefore, p_) : nullptr,
+                  formAfter ? file_.Resolve(*formAfter, k_) : nullptr);
+        if (formAfter && formAfter->isReference()) allowedRoots_.push_back(formAfter->number);
+      }
+      return;
+    }
+    if (number == form_) {
+      JudgeForm(before, after);
+      return;
+    }
+    if (number == fieldsArray_) {
+      JudgeFieldList(before, after);
+      return;
+    }
+    if (number == formResources_) {
+      allowedValues_.push_back(after);
+      return;
+    }
+    if (widgetPages_.count(number)) {
+      const std::vector<std::string> keys =
+          DifferingKeys(*before, *after, [](const std::string& key) { return key == "Annots"; });
+      if (!keys.empty()) Describe(number, before, after);
+      const PdfObject* annotsBefore = before->FindSet("Annots");
+      const PdfObject* annotsAfter = after->FindSet("Annots");
+      const bool ownArray = annotsBefore && annotsAfter && annotsBefore->isReference() &&
+                            annotsAfter->isReference() &&
+                            annotsBefore->number == annotsAfter->number;
+      if (!ownArray) {
+        JudgeAnnotations(number, annotsBefore, annotsAfter);
+        if (annotsAfter && annotsAfter->isReference()) allowedRoots_.push_back(annotsAfter->number);
+      }
+      return;
+    }
+    if (const auto array = annotArrays_.find(number); array != annotArrays_.end()) {
+      JudgeAnnotations(array->second, before, after);
+      return;
+    }
+    if (widgets_.count(number) || (!lineage_.empty() && number == lineage_.front())) {
+      return;  // the field itself, filled in by this update
+    }
+    if (fieldObjects_.count(number)) {
+      // An ancestor of the field may gain it as a kid, nothing else.
+      const std::vector<std::string> keys =
+          DifferingKeys(*before, *after, [](const std::string& key) { return key == "Kids"; });
+      if (keys.empty()) return;
+    }
+    Describe(number, before, after);
+  }
+
+  bool Unchanged(const PdfObject& before, const PdfObject& after) {
+    if (before.isStream != after.isStream) return false;
+    if (!before.isStream) return SameValue(before, after);
+    const std::vector<std::string> keys =
+        DifferingKeys(before, after, [](const std::string& key) { return key == "Length"; });
+    if (keys.size() != 1 || keys.front() != "(stream data)") return keys.empty();
+    const std::string_view bytes = file_.bytes();
+    return bytes.substr(before.dataOffset, before.dataLength) ==
+           bytes.substr(after.dataOffset, after.dataLength);
+  }
+
+  // Names the change of an object the update may not change, by what it was to the document.
+  void Describe(int number, const PdfObject* before, const PdfObject* after) {
+    reported_.insert(number);
+    if (number == information_) {
+      changes_.push_back({Kind::kDocumentInformation, 0, number});
+      return;
+    }
+    const std::map<int, int>& pages = Pages(p_);
+    if (const auto page = pages.find(number); page != pages.end()) {
+      if (!before || !after) {
+        changes_.push_back({Kind::kPageChanged, page->second, number, "(deleted)"});
+        return;
+      }
+      std::vector<std::string> keys = DifferingKeys(*before, *after, [&](const std::string& key) {
+        return key == "Annots" && widgetPages_.count(number);
+      });
+      const auto contents = std::find(keys.begin(), keys.end(), "Contents");
+      if (contents != keys.end()) {
+        changes_.push_back({Kind::kPageContent, page->second, number});
+        keys.erase(contents);
+      }
+      if (!keys.empty())
+        changes_.push_back({Kind::kPageChanged, page->second, number, JoinKeys(keys)});
+      return;
+    }
+    if (const int page = PageDrawing(number); page > 0) {
+      changes_.push_back({Kind::kPageContent, page, number});
+      return;
+    }
+    const PdfObject* type = before ? before->FindSet("Type") : nullptr;
+    if (type && type->isName("Pages")) {
+      const PdfObject* countBefore = before->FindSet("Count");
+      const PdfObject* countAfter = after ? after->FindSet("Count") : nullptr;
+      const bool grew = countBefore && countAfter && countBefore->isInteger() &&
+                        countAfter->isInteger() && countAfter->integer > countBefore->integer;
+      changes_.push_back(
+          {grew || Pages(k_).size() > pages.size() ? Kind::kPageAdded : Kind::kPageTree, 0,
+           number});
+      return;
+    }
+    if (before && (before->FindSet("FT") || before->FindSet("T"))) {
+      changes_.push_back({Kind::kFieldChanged, 0, number, FieldTitle(*before)});
+      return;
+    }
+    changes_.push_back({after ? Kind::kObjectChanged : Kind::kObjectDeleted, 0, number});
+  }
+
+  // New objects are what the field needs when the field, its widgets or the form entries it may
+  // set reach them through new objects alone; others were added besides, and are named unless
+  // a change already named reaches them (a new page under a changed page tree, say).
+  void JudgeFreshObjects() {
+    std::set<int> needed = Reach(FieldRoots());
+    std::set<int> explained;
+    {
+      std::vector<int> roots(reported_.begin(), reported_.end());
+      roots.insert(roots.end(), redefined_.begin(), redefined_.end());
+      if (information_ > 0) roots.push_back(information_);
+      explained = Reach(roots);
+    }
+    for (int number : fresh_) {
+      if (needed.count(number)) continue;
+      if (number == information_) {
+        changes_.push_back({Kind::kDocumentInformation, 0, number});
+      } else if (!explained.count(number)) {
+        changes_.push_back({Kind::kObjectAdded, 0, number});
+      }
+    }
+  }
+
+  std::vector<int> FieldRoots() {
+    std::vector<int> roots(fieldObjects_.begin(), fieldObjects_.end());
+    roots.insert(roots.end(), widgets_.begin(), widgets_.end());
+    roots.insert(roots.end(), allowedRoots_.begin(), allowedRoots_.end());
+    for (const PdfObject* value : allowedValues_) {
+      std::vector<const PdfObject*> references;
+      CollectReferences(*value, references);
+      for (const PdfObject* reference : references) roots.push_back(reference->number);
+    }
+    return roots;
+  }
+
+  // The new objects that `roots` reach through new objects (redefined roots count as passages:
+  // the field itself may be an object the update fills in).
+  std::set<int> Reach(const std::vector<int>& roots) {
+    std::set<int> reached;
+    std::deque<int> queue(roots.begin(), roots.end());
+    std::set<int> visited;
+    while (!queue.empty()) {
+      const int number = queue.front();
+      queue.pop_front();
+      if (!visited.insert(number).second) continue;
+      const bool isFresh = fresh_.count(number) > 0;
+      const bool isRoot = std::find(roots.begin(), roots.end(), number) != roots.end();
+      if (!isFresh && !isRoot) continue;
+      if (isFresh) reached.insert(number);
+      const PdfObject* object = file_.Object(number, k_);
+      if (!object) continue;
+      std::vector<const PdfObject*> references;
+      CollectReferences(*object, references);
+      for (const PdfObject* reference : references) queue.push_back(reference->number);
+    }
+    return reached;
+  }
+
+  PdfRevisionReader& file_;
+  const RevisionHistory& history_;
+  const int k_, p_;
+  std::vector<int> lineage_;
+  std::set<int> fieldObjects_, widgets_, widgetPages_;
+  std::map<int, int> annotArrays_;  // /Annots array object -> its page
+  int catalog_ = 0, form_ = 0, fieldsArray_ = 0, formResources_ = 0, information_ = 0;
+  std::set<int> ownStreams_, fresh_, redefined_, reported_;
+  std::vector<int> allowedRoots_;
+  std::vector<const PdfObject*> allowedValues_;
+  std::map<int, std::map<int, int>> pages_;
+  std::optional<std::map<int, int>> drawnBy_;
+  std::vector<Change> changes_;
+};
+
+}  // namespace
+
+SigningUpdateFindings CheckSigningUpdate(PdfRevisionReader& file, const RevisionHistory& history,
+                                         int revision, const std::vector<int>& fieldObjects,
+                                         std::optional<std::int64_t> checksummedLength) {
+  SigningUpdateFindings found;
+  if (!file.complete() || revision < 1 || revision > file.revisions()) return found;
+  if (revision == 1) {
+    // The record stands in the original document: in Standard mode the bytes of that revision
+    // after the checksummed ones are covered by nothing.
+    const auto end = static_cast<std::int64_t>(file.revision(1).end);
+    if (checksummedLength && *checksummedLength != end) {
+      found.changes.push_back({Kind::kUncoveredBytes, 0, 0, std::string(),
+                               std::min(*checksummedLength, end),
+                               std::max(*checksummedLength, end)});
+    }
+    found.checked = !file.exhausted();
+    return found;
+  }
+  // Where the record's update starts: the checksum must cover everything before it.
+  const auto start = static_cast<std::int64_t>(file.revision(revision - 1).end);
+  if (checksummedLength && *checksummedLength != start) {
+    found.changes.push_back({Kind::kUncoveredBytes, 0, 0, std::string(),
+                             std::min(*checksummedLength, start),
+                             std::max(*checksummedLength, start)});
+  }
+  std::vector<Change> changes = UpdateCheck(file, history, revision, fieldObjects).Run();
+  found.changes.insert(found.changes.end(), changes.begin(), changes.end());
+  found.checked = !file.exhausted() && history.complete;
+  return found;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// What the update that carries a content-signing record changes besides attaching its field.
+//
+// Nothing of that update is signed: the pad signs an image, and in Standard mode the checksum
+// covers the document before the update only. So the update may hold only what attaching the
+// field needs: the field and its widget, their appearance streams, the record's value, and
+// among the objects it redefines only the catalog's form (its /Fields, /SigFlags, /DR, /DA and
+// /NeedAppearances) and the /Annots of the widget's page, each of them only gaining the new
+// field or widget. Anything else it changes, adds or deletes (a page's content, resources or
+// size, the page tree, another field, an object a page draws, an object the document referred
+// to before) is a change made after signing, and the verdict names it. In Standard mode the
+// update must start where the checksummed bytes end.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "verify/pdf_revision_reader.h"
+#include "verify/revision_history.h"
+
+struct SigningUpdateChange {
+  enum class Kind : std::uint8_t {
+    kPageContent,          // page `page`'s content, or what it draws
+    kPageAdded,            // the page tree gained a page
+    kPageChanged,          // page `page`'s entries `what` (not its content)
+    kPageTree,             // the page tree otherwise
+    kAnnotationAdded,      // an annotation other than the field's widget on page `page`
+    kAnnotationRemoved,    // an annotation taken off page `page`
+    kFieldChanged,         // another field, titled `what`
+    kFieldAdded,           // another field added to the form, titled `what`
+    kFieldRemoved,         // a field taken out of the form, titled `what`
+    kCatalog,              // the catalog's entries `what`, beyond its form
+    kForm,                 // the form's entries `what`, beyond those a field needs
+    kCatalogReplaced,      // the trailer names another catalog
+    kDocumentInformation,  // the document information dictionary
+    kObjectChanged,        // object `object`
+    kObjectAdded,          // object `object`, which nothing the field needs reaches
+    kObjectDefinedLate,    // object `object`, which the document referred to before
+    kObjectDeleted,        // object `object`
+    kUncoveredBytes,       // Standard mode: bytes `from` to `to` lie between the checksummed
+                           // bytes and the update
+  };
+  SigningUpdateChange() = default;
+  SigningUpdateChange(Kind kind, int page = 0, int object = 0, std::string what = {},
+                      std::int64_t from = 0, std::int64_t to = 0)
+      : kind(kind), page(page), object(object), what(std::move(what)), from(from), to(to) {}
+
+  Kind kind = Kind::kObjectChanged;
+  int page = 0;  // from 1
+  int object = 0;
+  std::string what;
+  std::int64_t from = 0, to = 0;
+};
+
+struct SigningUpdateFindings {
+  // False when the file could not be read far enough to tell (a budget ran out, or the
+  // revision does not exist): nothing then vouches that the update changed nothing else.
+  bool checked = false;
+  std::vector<SigningUpdateChange> changes;
+};
+
+// Checks revision `revision` of `file`, in which the field whose dictionaries are
+// `fieldObjects` (the field's own object number first, then its ancestors'; 0 for a direct
+// dictionary) got its record. `checksummedLength` is the record's ContentLength in Standard
+// mode, nothing in any other mode. `history` gives the first reference to each object.
+SigningUpdateFindings CheckSigningUpdate(PdfRevisionReader& file, const RevisionHistory& history,
+                                         int revision, const std::vector<int>& fieldObjects,
+                                         std::optional<std::int64_t> checksummedLength);
