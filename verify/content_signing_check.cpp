@@ -48,6 +48,12 @@ constexpr std::uint32_t kRevisionLengthDiffers = 2449;
 constexpr std::uint32_t kImageNotShowable = 2450;
 constexpr std::uint32_t kNotLocated = 2451;
 constexpr std::uint32_t kValidForWhatItCovers = 2453;
+constexpr std::uint32_t kUpdateChangedMore = 2500;
+constexpr std::uint32_t kUpdateUnreadable = 2519;
+constexpr std::uint32_t kMarkersDisagree = 2520;
+constexpr std::uint32_t kUnmarkedRevision = 2521;
+constexpr std::uint32_t kRevisionOutOfOrder = 2522;
+constexpr std::uint32_t kStrayMarker = 2523;
 
 // The record's sign data for the pad path: everything from the biometric part on.
 std::vector<std::uint8_t> BiometricPart(const std::vector<std::uint8_t>& signData) {
@@ -65,6 +71,71 @@ std::int64_t FileLength(const std::filesystem::path& document) {
 
 std::string Number(std::int64_t value) {
   return std::to_string(value);
+}
+
+// One change the record's update made besides attaching its field, as a sentence.
+std::string UpdateChangeText(const SigningUpdateChange& change) {
+  using Kind = SigningUpdateChange::Kind;
+  switch (change.kind) {
+    case Kind::kPageContent:
+      return FormatText(LoadString(2501), {change.page});
+    case Kind::kPageAdded:
+      return LoadString(2502);
+    case Kind::kPageChanged:
+      return FormatText(LoadString(2503), {change.page, change.what});
+    case Kind::kPageTree:
+      return LoadString(2504);
+    case Kind::kAnnotationAdded:
+      return FormatText(LoadString(2505), {change.page});
+    case Kind::kAnnotationRemoved:
+      return FormatText(LoadString(2506), {change.page});
+    case Kind::kFieldChanged:
+      return FormatText(LoadString(2507), {change.what});
+    case Kind::kFieldAdded:
+      return FormatText(LoadString(2508), {change.what});
+    case Kind::kFieldRemoved:
+      return FormatText(LoadString(2509), {change.what});
+    case Kind::kCatalog:
+      return FormatText(LoadString(2510), {change.what});
+    case Kind::kForm:
+      return FormatText(LoadString(2511), {change.what});
+    case Kind::kCatalogReplaced:
+      return LoadString(2512);
+    case Kind::kDocumentInformation:
+      return LoadString(2513);
+    case Kind::kObjectChanged:
+      return FormatText(LoadString(2514), {change.object});
+    case Kind::kObjectAdded:
+      return FormatText(LoadString(2515), {change.object});
+    case Kind::kObjectDefinedLate:
+      return FormatText(LoadString(2516), {change.object});
+    case Kind::kObjectDeleted:
+      return FormatText(LoadString(2517), {change.object});
+    case Kind::kUncoveredBytes:
+      return FormatText(LoadString(2518), {Number(change.from), Number(change.to)});
+  }
+  return FormatText(LoadString(2514), {change.object});
+}
+
+std::string DisagreementsText(const std::vector<PdfRevisionReader::Disagreement>& all) {
+  using Kind = PdfRevisionReader::Disagreement::Kind;
+  std::string where;
+  for (const PdfRevisionReader::Disagreement& d : all) {
+    if (!where.empty()) where += "; ";
+    switch (d.kind) {
+      case Kind::kUnmarked:
+        where += FormatText(LoadString(kUnmarkedRevision), {d.revision});
+        break;
+      case Kind::kOutOfOrder:
+        where += FormatText(LoadString(kRevisionOutOfOrder), {d.revision});
+        break;
+      case Kind::kStrayMarker:
+        where += FormatText(LoadString(kStrayMarker),
+                            {d.revision, Number(static_cast<std::int64_t>(d.position))});
+        break;
+    }
+  }
+  return FormatText(LoadString(kMarkersDisagree), {where});
 }
 
 }  // namespace
@@ -132,13 +203,16 @@ ContentSigningFindings CheckContentSignature(const ContentSignature& cs,
   found.fileShorter =
       cs.revisionLength > 0 && found.fileLength >= 0 && found.fileLength < cs.revisionLength;
 
+  // Nothing vouches for a record whose update could not be read whole: it may have changed
+  // anything.
   const bool holds = found.covers.hash1 && !found.noImage && !found.imageNotShowable &&
                      (cs.sdVersion == 10 || !found.noBiometricPart) &&
                      !(found.standardMode && (found.noDocumentLength || found.checksumFailed)) &&
-                     !found.fileShorter && place.located();
+                     !found.fileShorter && place.located() && place.updateChecked;
   if (!holds) {
     found.verdict = ContentSigningVerdict::kInvalid;
-  } else if (place.following() > 0) {
+  } else if (place.following() > 0 || !place.updateChanges.empty() ||
+             !place.disagreements.empty()) {
     found.verdict = ContentSigningVerdict::kChangedAfterSigning;
   } else {
     found.verdict = ContentSigningVerdict::kValid;
@@ -221,14 +295,21 @@ std::vector<std::string> Notes(const ContentSignature& cs, const ContentSigningF
     line(LoadString(kSignatureDoesNotMatch));
   }
 
-  // Where the record was written, and what was added after it.
+  // Where the record was written, what its update changed besides the field, and what was
+  // added after it.
   const ContentSigningPlace& place = found.place;
+  if (found.verdict == ContentSigningVerdict::kChangedAfterSigning) {
+    line(LoadString(kValidForWhatItCovers));
+  }
+  if (place.located() && !place.updateChecked) line(LoadString(kUpdateUnreadable));
+  if (!place.updateChanges.empty()) {
+    line(LoadString(kUpdateChangedMore));
+    for (const SigningUpdateChange& change : place.updateChanges) line(UpdateChangeText(change));
+  }
+  if (!place.disagreements.empty()) line(DisagreementsText(place.disagreements));
   if (!place.located()) {
     line(LoadString(kNotLocated));
   } else if (place.following() > 0) {
-    if (found.verdict == ContentSigningVerdict::kChangedAfterSigning) {
-      line(LoadString(kValidForWhatItCovers));
-    }
     line(FormatText(LoadString(kChangedAfter),
                     {place.revision, place.revisions, Number(place.end), Number(place.fileLength),
                      Number(place.following())}));

@@ -1,23 +1,29 @@
 #pragma once
 // The content-signing fields of a document as a whole: each field's record read once, the
-// revision of the file in which that record was written, and what each field's check came to,
-// so that a field's verdict can say what follows it.
+// revision of the file in which that record was written, what the update that carried it
+// changed besides the field, and what each field's check came to, so that a field's verdict can
+// say what follows it.
 //
 // Where a record was written comes from the file itself, never from a value of the record: the
 // record's RevisionLength is not covered by the pad's signature, so a later update could name
-// any length there, and a later field can name the new end of the file as its own. A record
-// belongs to the first revision of the file (the document up to an "%%EOF" line) that holds a
-// content-signing field with the same pad signature (the same data, when the record has no
-// signature); a later update that rewrites the record keeps it in the revision it first
-// appeared in. Everything after that revision was added after signing: a later content
-// signature vouches for its own image only, never for the bytes before it.
+// any length there. The file's revisions come from its cross-reference chain (xref_chain.h), and
+// each field is followed through them by its objects: its record was written in the first
+// revision in which the field held the value it holds now. A record copied into another field
+// belongs to the revision of the first field that held it (the same pad signature, or the same
+// data when the record has no signature). Everything after that revision was added after
+// signing, and the update that carried the record may hold nothing but what attaching the field
+// needs (signing_update.h): a later content signature vouches for its own image only, never for
+// the bytes before it.
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "verify/content_signature.h"
+#include "verify/pdf_revision_reader.h"
+#include "verify/signing_update.h"
 
 namespace pdflib {
 class PdfLibraryBinding;
@@ -27,9 +33,15 @@ class PdfLibraryBinding;
 struct ContentSigningPlace {
   int revision = 0;   // from 1; 0 when not located
   int revisions = 0;  // how many revisions the file has
-  // Where that revision ends: after its "%%EOF" line, or the file's end for the last revision.
+  // Where that revision ends (after its "%%EOF" line).
   std::int64_t end = -1;
   std::int64_t fileLength = -1;
+  // What the update that carried the record changed besides the field; `updateChecked` false
+  // when the file could not be read far enough to tell.
+  bool updateChecked = false;
+  std::vector<SigningUpdateChange> updateChanges;
+  // Where the file's "%%EOF" markers and its cross-reference chain disagree.
+  std::vector<PdfRevisionReader::Disagreement> disagreements;
 
   bool located() const { return revision > 0 && end >= 0 && fileLength >= 0; }
   // Bytes added after the revision of the record.
@@ -41,13 +53,18 @@ struct ContentSigningFieldRecord {
   int index = 0;  // the PDF library's field index, from 1
   int page = 0;
   std::u16string title;
-  std::u16string data;                              // as the PDF library gives it
-  bool hasData = false;                             // HasContentSigningData
+  // The object numbers of the field's dictionaries as the library walked them: the field's own
+  // first, then its ancestors' (0 for a dictionary written directly into another).
+  std::vector<int> objects;
+  // The data as the PDF library gives it, shared by fields that hold the same data.
+  std::shared_ptr<const std::u16string> data;
+  bool hasData = false;  // HasContentSigningData
+  bool damaged = false;  // the document holds a value the library cannot give
   std::int32_t parsed = kContentSignatureTooShort;  // ParseContentSignature's status
   ContentSignature cs;
   // Set by LocateContentSigningRevisions: where the record was written, and the revision in
-  // which a field of this title first held a record (later than the record's own revision when
-  // a later update copied the record into a field of its own).
+  // which this field first held a record (later than the record's own revision when a later
+  // update copied the record into a field of its own).
   ContentSigningPlace place;
   int added = 0;
 
@@ -55,22 +72,23 @@ struct ContentSigningFieldRecord {
 };
 
 // The content-signing fields of the document selected in `library`, in field order, each with
-// its record parsed (records of fields without data are not parsed).
+// its record parsed once per distinct data (records of fields without data are not parsed).
 std::vector<ContentSigningFieldRecord> ReadContentSigningFields(pdflib::PdfLibraryBinding& library);
 
-// How much of the file LocateContentSigningRevisions reads at most. Every earlier revision is
-// loaded on its own, and the library reads its whole chain of cross-reference sections each
-// time, so a file of thousands of tiny updates would cost minutes: past either bound the reading
-// stops, and the records not found by then keep no place.
-constexpr int kMostEarlierRevisionsRead = 500;
-constexpr std::int64_t kMostRevisionBytesRead = std::int64_t{512} << 20;  // summed over revisions
+// A file read for its revisions: its chain, and what its earlier revisions held, read once for
+// every check that needs them.
+struct DocumentRevisions {
+  std::unique_ptr<PdfRevisionReader> file;  // null when the file cannot be read
+  RevisionHistory history;
 
-// Sets each field's place and the revision it was added in: the revisions of `document` (the
-// file the fields were read from) are read through an instance of the PDF library of their own,
-// oldest first, until every record and field is found; what no earlier revision holds belongs
-// to the last one. A revision that the library cannot read is passed over. When the reading
-// stops at the bounds above, a record not found keeps no place, and a field not found counts as
-// added in the last revision. When the file or the library cannot be read at all, no place is
-// located: nothing can then tell what was added after a record.
+  static DocumentRevisions Read(const std::filesystem::path& document);
+  bool readable() const { return file && file->complete(); }
+};
+
+// Sets each field's place, the revision it was added in and what the update of its record
+// changed, from `revisions` (the file the fields were read from). When the file or its chain
+// cannot be read, no place is located: nothing can then tell what was added after a record.
+void LocateContentSigningRevisions(DocumentRevisions& revisions,
+                                   std::vector<ContentSigningFieldRecord>& fields);
 void LocateContentSigningRevisions(const std::filesystem::path& document,
                                    std::vector<ContentSigningFieldRecord>& fields);

@@ -281,24 +281,23 @@ TEST_F(ContentSigningCheckTest, ARecordWhoseRevisionCannotBeFoundIsNotValid) {
   EXPECT_TRUE(Has(judged[0].text, 2451)) << judged[0].text;
 }
 
-// A forger's later field put behind more empty updates than the check reads: the reading stops
-// at its bound instead of loading thousands of revisions, the first field still reads changed
-// after signing and names the later field, and the later field, whose revision was not found,
-// never reads as written in the last revision with nothing after it.
-TEST_F(ContentSigningCheckTest, ALaterFieldBehindThousandsOfUpdatesIsNotValid) {
+// A forger's later field put behind hundreds of empty updates: every revision is read from the
+// chain in one pass, the first field still reads changed after signing and names the later
+// field, and the later field, whose pad signature is garbage, is invalid.
+TEST_F(ContentSigningCheckTest, ALaterFieldBehindHundredsOfUpdatesIsNotValid) {
   testsupport::ScratchDir dir("cs-padded");
   const std::filesystem::path padded = dir.path() / "padded.pdf";
   std::string output;
-  ASSERT_EQ(testsupport::RunFixtureScript(
-                "pad_revisions.py",
-                {ContentSigned("cs-forged-later-garbage").string(), padded.string(),
-                 std::to_string(kMostEarlierRevisionsRead + 10)},
-                &output),
+  constexpr int kEmptyUpdates = 600;
+  ASSERT_EQ(testsupport::RunFixtureScript("pad_revisions.py",
+                                          {ContentSigned("cs-forged-later-garbage").string(),
+                                           padded.string(), std::to_string(kEmptyUpdates)},
+                                          &output),
             0)
       << output;
   const std::vector<ContentSigningFieldRecord> fields = Fields(padded);
   ASSERT_EQ(fields.size(), 2u);
-  EXPECT_GT(fields[0].place.revisions, kMostEarlierRevisionsRead);
+  EXPECT_GT(fields[0].place.revisions, kEmptyUpdates);
   const std::vector<ContentSigningJudgement> judged =
       JudgeContentSigningFields(fields, padded, record);
 
@@ -308,9 +307,8 @@ TEST_F(ContentSigningCheckTest, ALaterFieldBehindThousandsOfUpdatesIsNotValid) {
   EXPECT_TRUE(Has(judged[0].text, 2442, {"ondrevik_CS_Z (" + LoadString(2445) + ")"}))
       << judged[0].text;
 
-  EXPECT_FALSE(judged[1].found.place.located());
+  EXPECT_EQ(judged[1].found.place.revision, fields[1].place.revisions);
   EXPECT_EQ(judged[1].found.verdict, ContentSigningVerdict::kInvalid);
-  EXPECT_TRUE(Has(judged[1].text, 2451)) << judged[1].text;
 }
 
 // Fields the check passes over or refuses, and how the field checker prints each.
