@@ -45,7 +45,10 @@ void CDokmoraDlg::ExportContentSigning() {
   for (const ContentSigningFieldRecord& field : contentRun->fields) {
     const ContentSignature& cs = field.cs;
     const ContentSigningRead read = ReadContentSigningField(field, false);
-    if (read == ContentSigningRead::kNoData || read == ContentSigningRead::kUnreadable) continue;
+    if (read == ContentSigningRead::kNoData || read == ContentSigningRead::kUnreadable ||
+        read == ContentSigningRead::kDamaged) {
+      continue;
+    }
     ++found;
     if (read != ContentSigningRead::kRead) continue;
     const std::string title = Utf16ToUtf8(field.title);

@@ -30,6 +30,7 @@ namespace dokmora {
 namespace {
 
 constexpr std::uint32_t kRecordUnreadable = 2054;
+constexpr std::uint32_t kDamagedField = 2382;
 constexpr std::uint32_t kNoSignData = 2436;
 constexpr std::uint32_t kImageNotMade = 2437;
 constexpr std::uint32_t kNoPadLibrary = 2438;
@@ -64,9 +65,14 @@ std::unique_ptr<ContentSigningRun> CDokmoraDlg::StartContentSigningRun(const QSt
 
 CDokmoraDlg::ContentSigningRead CDokmoraDlg::ReadContentSigningField(
     const ContentSigningFieldRecord& field, bool mark) {
+  const std::string title = Utf16ToUtf8(field.title);
+  if (!field.hasData && field.damaged) {
+    // The document holds a value the library will not give: a signature may stand there.
+    ShowProductMessage(prompts_, FormatString(kDamagedField, {title}), MB_ICONWARNING);
+    return ContentSigningRead::kDamaged;
+  }
   if (!field.hasData) return ContentSigningRead::kNoData;
   const ContentSignature& cs = field.cs;
-  const std::string title = Utf16ToUtf8(field.title);
   if (field.parsed < 0) {
     ShowProductMessage(prompts_,
                        FormatString(kRecordUnreadable, {title + " Mode:" + Utf16ToUtf8(cs.mode)}),

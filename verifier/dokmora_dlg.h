@@ -119,6 +119,11 @@ class CDokmoraDlg : public QDialog, public ReportSink {
   // user ended the walk. The HRESULT of the last field verified, E_FAIL when none; -2, -3, -4
   // as above; 0 when the document has no form fields.
   HRESULT VerifySignatureFields(const QString& path, int& shown, bool* answeredNo = nullptr);
+  // Shows what the fields shown now do not tell: each signature that an earlier revision held
+  // and a later update removed or hid, fields past the PDF library's bound, earlier revisions
+  // that cannot be read; `shown` counts the messages, `answeredNo` tells whether the user ended
+  // the walk.
+  void ShowSignatureHistory(const QString& path, int& shown, bool* answeredNo);
   // The field's rectangle in the document view's coordinates (points, top-left origin of the
   // page as shown; see FieldViewRect): S_OK, or E_FAIL without a PDF library and for a field
   // whose edges are no numbers.
@@ -248,7 +253,7 @@ class CDokmoraDlg : public QDialog, public ReportSink {
   // data of one character or none; kUnreadable after message 2054; kNoSignData after message
   // 2436; else kRead. With `mark` the field is marked in the view once its record is read (and
   // the mark is taken away again for kNoSignData).
-  enum class ContentSigningRead { kNoData, kUnreadable, kNoSignData, kRead };
+  enum class ContentSigningRead { kNoData, kDamaged, kUnreadable, kNoSignData, kRead };
   ContentSigningRead ReadContentSigningField(const ContentSigningFieldRecord& field, bool mark);
   // Showing the signature data (show_signature_data.cpp): the key rule before the encrypted
   // component signatures and the content-signing fields (false: the command ends at once), and

@@ -13,8 +13,10 @@
 #include "verifier/dokmora_dlg.h"
 #include "verifier/integrity/field_verification.h"
 #include "verifier/integrity/seal_texts.h"
+#include "verifier/integrity/signature_history.h"
 #include "verifier/loaded_document.h"
 #include "verifier/ui_text.h"
+#include "verify/content_signing_fields.h"
 #include "verify/document_seal.h"
 #include "verify/text_convert.h"
 
@@ -72,6 +74,15 @@ void CDokmoraDlg::OnCheckIntegrity() {
       int count = 0;
       VerifyContentSigning(documentPath_, count);
       shown += count;
+    }
+    // A signature the document no longer shows was still made: it is said, never passed over
+    // as an unsigned document.
+    {
+      int count = 0;
+      bool answeredNo = false;
+      ShowSignatureHistory(documentPath_, count, &answeredNo);
+      shown += count;
+      if (answeredNo) return;
     }
     if (shown > 0) return;
     std::vector<std::uint8_t> bytes;
@@ -168,6 +179,32 @@ HRESULT CDokmoraDlg::VerifySignatureFields(const QString& path, int& shown, bool
   }
   if (pdfLibrary_->SelectedDocument() == selected) pdfLibrary_->RemoveDocument(selected);
   return result;
+}
+
+void CDokmoraDlg::ShowSignatureHistory(const QString& path, int& shown, bool* answeredNo) {
+  shown = 0;
+  if (answeredNo) *answeredNo = false;
+  if (path.size() < 4 || !pdfLibrary_ || !pdfLibrary_->usable()) return;
+  const std::filesystem::path file = ToPath(path);
+  if (pdfLibrary_->LoadFromFile(file) != 1) return;
+  const int selected = pdfLibrary_->SelectedDocument();
+  const DocumentRevisions revisions = DocumentRevisions::Read(file);
+  const SignatureHistoryFindings history = CheckSignatureHistory(*pdfLibrary_, revisions);
+  if (pdfLibrary_->SelectedDocument() == selected) pdfLibrary_->RemoveDocument(selected);
+
+  std::vector<std::string> texts;
+  for (const RemovedSignature& removed : history.removed) {
+    texts.push_back(RemovedSignatureText(removed));
+  }
+  if (history.fieldsIncomplete) texts.push_back(UnreadFieldsText(history.fieldsRead));
+  if (history.historyUnreadable) texts.push_back(UnreadHistoryText());
+  for (const std::string& text : texts) {
+    ++shown;
+    if (ShowProductMessage(prompts_, text, MB_YESNO | MB_ICONWARNING) == IDNO) {
+      if (answeredNo) *answeredNo = true;
+      return;
+    }
+  }
 }
 
 HRESULT CDokmoraDlg::GetFieldViewRect(int fieldIndex, Rect32& rect) {

@@ -19,7 +19,14 @@
 // fields:  (file seal) TAB 0|2 TAB SEALED|SEAL-BROKEN TAB untrusted TAB its verdict.
 //
 // A signature field whose value the document lost (a file cut short inside the signature
-// dictionary, say) is damaged, not unsigned:  title TAB 4 TAB DAMAGED TAB untrusted TAB why.
+// dictionary, say) is damaged, not unsigned:  title TAB 4 TAB DAMAGED TAB untrusted TAB why; so
+// is a content-signing field whose value the library will not give.
+//
+// After the fields, what the fields shown now do not tell: a signature an earlier revision held
+// that a later update removed or hid (title TAB 4 TAB REMOVED TAB untrusted TAB in which
+// revision it was signed and how it was hidden); more form fields than the library reads
+// ("(all form fields)" TAB 4 TAB DAMAGED ...); earlier revisions that cannot be read
+// ("(earlier revisions)" TAB 4 TAB DAMAGED ...).
 //
 // Fields are enumerated through the PDF library as the verifier does it (type 6, placed on a
 // page, with a signature dictionary as value) and judged by the verifier's own field check, so
@@ -28,7 +35,8 @@
 // the folder of the trusted pad makers' certificates (without it no pad is trusted).
 // Exit status: 0 after the fields were listed, 2 for bad arguments, 3 when the PDF library
 // cannot be loaded, 4 when the document cannot be opened, 5 after the fields were listed when
-// one of them is damaged.
+// one of them is damaged, a signature was removed, fields were left unread or earlier revisions
+// cannot be read.
 
 #include <cstdio>
 #include <filesystem>
@@ -39,6 +47,7 @@
 #include "platform/winapi/string_table.h"
 #include "verifier/integrity/field_verification.h"
 #include "verifier/integrity/seal_texts.h"
+#include "verifier/integrity/signature_history.h"
 #include "verify/content_signing_check.h"
 #include "verify/content_signing_fields.h"
 #include "verify/dokmora_strings.h"
@@ -94,7 +103,10 @@ int main(int argc, char** argv) {
   const int count = library.FormFieldCount();
   // The content-signing fields are judged together: each verdict names the fields after it.
   std::vector<ContentSigningFieldRecord> contentFields = ReadContentSigningFields(library);
-  LocateContentSigningRevisions(document, contentFields);
+  // The file is read for its revisions once, for the content signatures and for what earlier
+  // revisions held.
+  DocumentRevisions revisions = DocumentRevisions::Read(document);
+  LocateContentSigningRevisions(revisions, contentFields);
   SignatureFieldInfo contentRecord;
   contentRecord.trustStoreFolder = trustFolder;
   contentRecord.padMakerCertificateFolder = padMakerFolder;
@@ -108,6 +120,13 @@ int main(int argc, char** argv) {
     if (nextContent < contentFields.size() && contentFields[nextContent].index == index) {
       const ContentSigningFieldRecord& field = contentFields[nextContent];
       const ContentSigningJudgement& judged = contentVerdicts[nextContent++];
+      if (!field.hasData && field.damaged) {
+        damaged = true;
+        std::printf("%s\t%d\t%s\tuntrusted\t%s\n", Utf16ToUtf8(field.title).c_str(),
+                    kByteRangeNotChecked, dokmora::kDamagedWord,
+                    dokmora::DamagedFieldNote().c_str());
+        continue;
+      }
       if (!field.hasData) continue;  // no record: no signature
       const ContentSigningLine line = ContentSigningFieldLine(field, judged);
       std::printf("%s\t%d\t%s\t%s\t%s\n", Utf16ToUtf8(field.title).c_str(), line.status,
@@ -132,6 +151,27 @@ int main(int argc, char** argv) {
                 verdict.status, dokmora::FieldVerdictWord(verdict),
                 verdict.trusted ? "trusted" : "untrusted",
                 dokmora::FieldVerdictNote(verdict).c_str());
+  }
+  // What the fields shown now do not tell: signatures that later updates removed or hid, fields
+  // past the library's bound, earlier revisions that cannot be read.
+  const dokmora::SignatureHistoryFindings history =
+      dokmora::CheckSignatureHistory(library, revisions);
+  for (const dokmora::RemovedSignature& removed : history.removed) {
+    damaged = true;
+    std::printf("%s\t%d\t%s\tuntrusted\t%s\n", dokmora::RemovedSignatureTitle(removed).c_str(),
+                kByteRangeNotChecked, dokmora::kRemovedWord,
+                dokmora::RemovedSignatureNote(removed).c_str());
+  }
+  if (history.fieldsIncomplete) {
+    damaged = true;
+    std::printf("%s\t%d\t%s\tuntrusted\t%s\n", dokmora::UnreadFieldsTitle().c_str(),
+                kByteRangeNotChecked, dokmora::kDamagedWord,
+                dokmora::UnreadFieldsNote(history.fieldsRead).c_str());
+  }
+  if (history.historyUnreadable) {
+    damaged = true;
+    std::printf("%s\t%d\t%s\tuntrusted\t%s\n", dokmora::UnreadHistoryTitle().c_str(),
+                kByteRangeNotChecked, dokmora::kDamagedWord, dokmora::UnreadHistoryNote().c_str());
   }
   if (const RawFileSealCheck& seal = check.FileSeal(); seal.result != kSealNoMarker) {
     const bool intact = seal.result >= 0;
