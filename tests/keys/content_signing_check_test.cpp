@@ -10,12 +10,14 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 
 #include "platform/padlib/pad_library_binding.h"
 #include "platform/pdflib/pdf_library_binding.h"
 #include "platform/winapi/format_text.h"
 #include "platform/winapi/last_error.h"
 #include "platform/winapi/string_table.h"
+#include "support/test_paths.h"
 #include "tests/keys/content_signing_fixtures.h"
 #include "tests/keys/key_fixtures.h"
 #include "tests/support/test_support.h"
@@ -635,6 +637,75 @@ TEST_F(ContentSigningCheckTest, SignDataDecryptWithTheRecipientsKey) {
   EXPECT_LT(RSADecryptSD2RawBlockInternal(record, 11, key, tampered.signData, u"secret", signData,
                                           hash1, hash2),
             0);
+}
+
+}  // namespace
+
+namespace {
+
+// make_signing_updates.py's documents: the honest record's update written again with one more
+// change each.
+const std::filesystem::path& SigningUpdatesDir() {
+  static std::filesystem::path folder;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const std::filesystem::path honest = ContentSigningDir();
+    const std::filesystem::path root =
+        std::filesystem::path(testpaths::kFixtureDir) / "signing-updates";
+    folder = root / "documents";
+    testsupport::MakeOnce(root, {{"make_signing_updates.py", {honest.string(), folder.string()}}});
+  });
+  return folder;
+}
+
+// Each change the record's update makes besides attaching the field is named, and the field
+// reads changed after signing, though nothing follows its revision.
+TEST_F(ContentSigningCheckTest, WhatTheRecordsUpdateChangesBesidesTheField) {
+  using Kind = SigningUpdateChange::Kind;
+  struct Case {
+    const char* name;
+    Kind kind;
+    std::string what;  // the keys or the title the change names
+  };
+  const Case cases[] = {
+      {"annotation", Kind::kAnnotationAdded, ""},
+      {"open-action", Kind::kCatalog, "/OpenAction"},
+      {"form-entry", Kind::kForm, "/XFA"},
+      {"late-object", Kind::kObjectDefinedLate, ""},
+      {"standard-gap", Kind::kUncoveredBytes, ""},
+      {"other-field", Kind::kFieldChanged, "ondrevik_CS_A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path document = SigningUpdatesDir() / (std::string(c.name) + ".pdf");
+    const auto facts = keytest::ReadItems(SigningUpdatesDir() / (std::string(c.name) + ".txt"));
+    const std::vector<ContentSigningFieldRecord> fields = Fields(document);
+    const std::vector<ContentSigningJudgement> judged =
+        JudgeContentSigningFields(fields, document, record);
+    ASSERT_FALSE(fields.empty());
+    // The field whose update carries the change is the last one.
+    const ContentSigningFieldRecord& field = fields.back();
+    const ContentSigningJudgement& verdict = judged.back();
+    EXPECT_EQ(field.place.following(), 0);
+    EXPECT_TRUE(field.place.updateChecked);
+    ASSERT_EQ(field.place.updateChanges.size(), 1u) << verdict.text;
+    const SigningUpdateChange& change = field.place.updateChanges[0];
+    EXPECT_EQ(change.kind, c.kind) << verdict.text;
+    EXPECT_EQ(change.what, c.what);
+    if (c.kind == Kind::kObjectDefinedLate) {
+      EXPECT_EQ(change.object, std::stoi(facts.at("object")));
+    }
+    if (c.kind == Kind::kAnnotationAdded) {
+      EXPECT_EQ(change.page, 1);
+    }
+    if (c.kind == Kind::kUncoveredBytes) {
+      EXPECT_EQ(change.from, std::stoll(facts.at("from")));
+      EXPECT_EQ(change.to, std::stoll(facts.at("to")));
+    }
+    EXPECT_EQ(verdict.standing, ContentSigningStanding::kChangedAfterSigning);
+    EXPECT_TRUE(Has(verdict.text, 2500)) << verdict.text;
+    EXPECT_TRUE(Has(verdict.text, 2453)) << verdict.text;
+  }
 }
 
 }  // namespace
