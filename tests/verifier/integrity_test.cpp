@@ -13,7 +13,9 @@
 #include <filesystem>
 
 #include "platform/controls/document_view.h"
+#include "platform/winapi/format_text.h"
 #include "platform/winapi/string_table.h"
+#include "tests/keys/forgery_fixtures.h"
 #include "tests/verifier/dokmora_fixtures.h"
 #include "tests/verifier/gui_harness.h"
 #include "tests/verifier/integrity_fixtures.h"
@@ -375,6 +377,30 @@ TEST(IntegrityCheck, ASignatureFieldCutShortIsDamagedNotUnsigned) {
   // Without a name, the field is said to have none.
   EXPECT_EQ(Check(h, IntegrityDir() / "damaged-unnamed.pdf"),
             std::vector<std::string>{Text(2381, {Text(2384), Text(2380)})});
+}
+
+// A signature a later update unlinked is said with its revision, asked about as any verdict,
+// never passed over as an unsigned document (2049); fields past the library's bound are said to
+// be unread.
+TEST(IntegrityCheck, ASignatureALaterUpdateHidIsNamedNotPassedOver) {
+  DialogHarness h("integrity-unlinked");
+  ASSERT_TRUE(h.Init());
+  const auto facts = keytest::ForgeryFacts("sig-unlink-annots");
+  const std::string removed = Text(
+      2530,
+      {"Signature1", FormatText(LoadString(2531),
+                                {1, 2, dokmora::GroupedNumber(std::stoll(facts.at("signedLength"))),
+                                 Text(2534)})});
+  EXPECT_EQ(Check(h, keytest::Forgery("sig-unlink-annots"), {IDYES}),
+            std::vector<std::string>{removed});
+  EXPECT_EQ(h.messageTypes()[0], MB_YESNO | MB_ICONWARNING);
+
+  const auto flooded = Check(h, keytest::Forgery("sig-fields-flood"), {IDYES, IDYES});
+  ASSERT_EQ(flooded.size(), 2u);
+  EXPECT_EQ(FirstLine(flooded[0]), FirstLine(removed));
+  EXPECT_EQ(flooded[1], Text(2381, {Text(2538), Text(2537, {dokmora::GroupedNumber(100000)})}));
+  // Answering No at the first ends the walk.
+  EXPECT_EQ(Check(h, keytest::Forgery("sig-fields-flood"), {IDNO}).size(), 1u);
 }
 
 // A signature field, signed or unsigned, beside a content-signing field: the content-signing
