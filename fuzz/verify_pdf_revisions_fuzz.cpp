@@ -1,0 +1,46 @@
+// Input: a PDF file. Its revisions read from the cross-reference chain, every object of every
+// revision, what the earlier revisions held, and the check of each update as the update of a
+// content-signing record for the objects it defines, within a small budget.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "verify/pdf_revision_reader.h"
+#include "verify/revision_history.h"
+#include "verify/signing_update.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  PdfReadLimits limits;
+  limits.maxDecodedBytes = std::size_t{4} << 20;
+  limits.maxObjectsRead = 20'000;
+  PdfRevisionReader file(std::string(reinterpret_cast<const char*>(data), size), limits);
+  if (!file.complete()) {
+    if (file.revisions() != 0) __builtin_trap();
+    return 0;
+  }
+  for (int r = 1; r <= file.revisions(); ++r) {
+    if (file.revision(r).end > size) __builtin_trap();
+  }
+  const RevisionHistory history = ReadRevisionHistory(file);
+  for (const EarlierSignature& signature : history.signatures) {
+    if (signature.revision < 1 || signature.revision >= file.revisions()) __builtin_trap();
+  }
+  const int last = file.revisions();
+  for (int r = 1; r <= last; ++r) {
+    const PdfRevision& revision = file.revision(r);
+    std::vector<int> objects;
+    for (const auto& [number, entry] : file.SectionEntries(revision.lastSection)) {
+      if (const PdfObject* object = file.Object(number, r)) {
+        if (const PdfObject* stream = object->isStream ? object : nullptr) file.StreamData(*stream);
+        if (objects.size() < 3) objects.push_back(number);
+      }
+    }
+    const SigningUpdateFindings found = CheckSigningUpdate(
+        file, history, r, objects, r % 2 ? std::optional<std::int64_t>(0) : std::nullopt);
+    for (const SigningUpdateChange& change : found.changes) {
+      if (change.page < 0 || change.from > change.to) __builtin_trap();
+    }
+  }
+  return 0;
+}
