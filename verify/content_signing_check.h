@@ -4,9 +4,11 @@
 // them, in Standard mode the checksum of the document before signing, and where in the file the
 // record was written (content_signing_fields.h). The outcome says exactly what the signature
 // vouches for: it is VALID only when the pad's signature holds and covers an image that can be
-// shown; a record followed by later revisions is CHANGED AFTER SIGNING, whatever those
-// revisions hold, and its text says how many bytes follow and which content-signing fields were
-// added after it, each with its own verdict.
+// shown; a record followed by later revisions, or whose update changed more than its field, or
+// in a file whose markers disagree with its cross-reference chain, is CHANGED AFTER SIGNING,
+// whatever those revisions hold, and its text says what the update changed besides the field,
+// how many bytes follow and which content-signing fields were added after it, each with its own
+// verdict. Nothing vouches for a record whose update could not be read whole: it is INVALID.
 //
 // The verifier's dialog shows the text ContentSigningResultText builds; the record keeps what
 // the pad security view reads (mode, algorithms, scheme, signer, hash 2 status, checksum).
@@ -100,7 +102,8 @@ std::vector<LaterContentSigning> LaterContentSigningFields(
     const std::vector<ContentSigningJudgement>& judged, std::size_t at);
 
 // The status, word and note of a field as the field checker prints it: 0 VALID with nothing
-// after it, 1 VALID for what it covers with later revisions after it, 2 INVALID, 4 INVALID when
+// after it, 1 VALID for what it covers with later revisions after it or more changed by its
+// update, 2 INVALID, 4 INVALID when
 // the field was not checked (its record does not decode or holds no sign data); the note is the
 // verdict text after its heading on one line (for a field not checked: why).
 struct ContentSigningLine {
