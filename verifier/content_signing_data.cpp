@@ -169,7 +169,7 @@ HRESULT CDokmoraDlg::ShowContentSigningData(const QString& path) {
   for (const ContentSigningFieldRecord& field : run->fields) {
     WaitCursor wait;
     if (ReadContentSigningField(field, true) != ContentSigningRead::kRead) continue;
-    const ContentSignature& cs = field.cs;
+    const ContentSignature& cs = field.cs();
     const std::string title = Utf16ToUtf8(field.title);
 
     std::vector<std::uint8_t> decrypted;

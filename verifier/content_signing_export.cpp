@@ -43,7 +43,7 @@ void CDokmoraDlg::ExportContentSigning() {
   int found = 0;
   int number = 1;
   for (const ContentSigningFieldRecord& field : contentRun->fields) {
-    const ContentSignature& cs = field.cs;
+    const ContentSignature& cs = field.cs();
     const ContentSigningRead read = ReadContentSigningField(field, false);
     if (read == ContentSigningRead::kNoData || read == ContentSigningRead::kUnreadable ||
         read == ContentSigningRead::kDamaged) {

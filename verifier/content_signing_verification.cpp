@@ -72,7 +72,7 @@ CDokmoraDlg::ContentSigningRead CDokmoraDlg::ReadContentSigningField(
     return ContentSigningRead::kDamaged;
   }
   if (!field.hasData) return ContentSigningRead::kNoData;
-  const ContentSignature& cs = field.cs;
+  const ContentSignature& cs = field.cs();
   if (field.parsed < 0) {
     ShowProductMessage(prompts_,
                        FormatString(kRecordUnreadable, {title + " Mode:" + Utf16ToUtf8(cs.mode)}),
@@ -107,7 +107,7 @@ HRESULT CDokmoraDlg::VerifyContentSigning(const QString& path, int& count) {
     WaitCursor wait;
     const ContentSigningFieldRecord& field = run->fields[i];
     const ContentSigningJudgement& verdict = judged[i];
-    const ContentSignature& cs = field.cs;
+    const ContentSignature& cs = field.cs();
     const ContentSigningRead read = ReadContentSigningField(field, true);
     if (read == ContentSigningRead::kNoData) continue;
     ++count;

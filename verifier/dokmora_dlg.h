@@ -249,7 +249,7 @@ class CDokmoraDlg : public QDialog, public ReportSink {
   // file each record was written in. Null without a PDF library, for a path shorter than 4
   // characters or a document that does not load.
   std::unique_ptr<ContentSigningRun> StartContentSigningRun(const QString& path, bool locate);
-  // A field's record as the run read it (`field.cs`): kNoData (passed over without a word) for
+  // A field's record as the run read it (`field.cs()`): kNoData (passed over without a word) for
   // data of one character or none; kUnreadable after message 2054; kNoSignData after message
   // 2436; else kRead. With `mark` the field is marked in the view once its record is read (and
   // the mark is taken away again for kNoSignData).

@@ -1,6 +1,7 @@
 #include "verify/content_signing_check.h"
 
 #include <algorithm>
+#include <map>
 #include <system_error>
 
 #include "platform/crypto/hash.h"
@@ -54,6 +55,8 @@ constexpr std::uint32_t kMarkersDisagree = 2520;
 constexpr std::uint32_t kUnmarkedRevision = 2521;
 constexpr std::uint32_t kRevisionOutOfOrder = 2522;
 constexpr std::uint32_t kStrayMarker = 2523;
+constexpr std::uint32_t kMoreLaterFields = 2524;  // "and %d more"
+constexpr std::size_t kMostLaterFieldsNamed = 50;
 
 // The record's sign data for the pad path: everything from the biometric part on.
 std::vector<std::uint8_t> BiometricPart(const std::vector<std::uint8_t>& signData) {
@@ -245,6 +248,11 @@ std::string StandingWord(ContentSigningStanding standing) {
   return LoadString(kStandingInvalid);
 }
 
+// Whether `field` was added after revision `revision`, or its record written after it.
+bool LaterThan(const ContentSigningFieldRecord& field, int revision) {
+  return field.hasData && std::max(field.added, field.place.revision) > revision;
+}
+
 ContentSigningStanding StandingOf(ContentSigningVerdict verdict) {
   switch (verdict) {
     case ContentSigningVerdict::kValid:
@@ -305,6 +313,10 @@ std::vector<std::string> Notes(const ContentSignature& cs, const ContentSigningF
   if (!place.updateChanges.empty()) {
     line(LoadString(kUpdateChangedMore));
     for (const SigningUpdateChange& change : place.updateChanges) line(UpdateChangeText(change));
+    if (place.updateChangesUnnamed > 0) {
+      line(FormatText(LoadString(kMoreLaterFields), {static_cast<int>(std::min<std::size_t>(
+                                                        place.updateChangesUnnamed, INT32_MAX))}));
+    }
   }
   if (!place.disagreements.empty()) line(DisagreementsText(place.disagreements));
   if (!place.located()) {
@@ -316,10 +328,19 @@ std::vector<std::string> Notes(const ContentSignature& cs, const ContentSigningF
     if (found.later.empty()) {
       line(LoadString(kNoLaterField));
     } else {
+      // A long list is cut short: the count of the rest says how long it was.
       std::string names;
+      std::size_t named = 0;
       for (const LaterContentSigning& later : found.later) {
+        if (named == kMostLaterFieldsNamed) break;
         if (!names.empty()) names += ", ";
         names += Utf16ToUtf8(later.title) + " (" + StandingWord(later.standing) + ")";
+        ++named;
+      }
+      if (named < found.later.size()) {
+        names += " " + FormatText(LoadString(kMoreLaterFields),
+                                  {static_cast<int>(std::min<std::size_t>(
+                                      found.later.size() - named, INT32_MAX))});
       }
       line(FormatText(LoadString(kLaterFields), {names}));
     }
@@ -359,25 +380,44 @@ std::vector<ContentSigningJudgement> JudgeContentSigningFields(
     const std::vector<ContentSigningFieldRecord>& fields, const std::filesystem::path& document,
     SignatureFieldInfo& record) {
   std::vector<ContentSigningJudgement> judged(fields.size());
+  // Fields that hold the same record in the same place come to the same findings: the record is
+  // checked once (its image may be large, and a document may name one record many times).
+  std::map<std::pair<const std::u16string*, int>, std::size_t> checked;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const ContentSigningFieldRecord& field = fields[i];
     ContentSigningJudgement& j = judged[i];
     if (!field.readable()) {
       j.standing = ContentSigningStanding::kUnreadable;
-    } else if (field.cs.signData.empty()) {
+    } else if (field.cs().signData.empty()) {
       j.standing = ContentSigningStanding::kNoSignData;
+    } else if (const auto same = checked.find({field.data.get(), field.place.revision});
+               field.data && same != checked.end()) {
+      j.found = judged[same->second].found;
+      j.standing = judged[same->second].standing;
     } else {
       record.Reset();
-      j.found = CheckContentSignature(field.cs, document, field.place, record);
+      j.found = CheckContentSignature(field.cs(), document, field.place, record);
       j.standing = StandingOf(j.found.verdict);
+      if (field.data) checked.emplace(std::make_pair(field.data.get(), field.place.revision), i);
     }
   }
   // The texts name the fields after each one, so they are made once every field is judged.
+  // The fields after a record depend on its revision alone; each list is made once.
+  std::map<int, std::vector<std::size_t>> laterAt;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     ContentSigningJudgement& j = judged[i];
-    if (!fields[i].readable() || fields[i].cs.signData.empty()) continue;
-    j.found.later = LaterContentSigningFields(fields, judged, i);
-    j.text = ContentSigningResultText(fields[i].cs, j.found);
+    if (!fields[i].readable() || fields[i].cs().signData.empty()) continue;
+    const ContentSigningPlace& place = fields[i].place;
+    auto [later, fresh] = laterAt.try_emplace(place.located() ? place.revision : -1);
+    if (fresh && place.located()) {
+      for (std::size_t k = 0; k < fields.size(); ++k) {
+        if (LaterThan(fields[k], place.revision)) later->second.push_back(k);
+      }
+    }
+    for (std::size_t k : later->second) {
+      if (k != i) j.found.later.push_back({fields[k].title, judged[k].standing});
+    }
+    j.text = ContentSigningResultText(fields[i].cs(), j.found);
   }
   return judged;
 }
@@ -389,12 +429,9 @@ std::vector<LaterContentSigning> LaterContentSigningFields(
   const ContentSigningPlace& place = fields[at].place;
   if (!place.located()) return later;
   for (std::size_t i = 0; i < fields.size() && i < judged.size(); ++i) {
-    // A field added after this record was written, or whose record was written after it.
-    if (i == at || !fields[i].hasData ||
-        std::max(fields[i].added, fields[i].place.revision) <= place.revision) {
-      continue;
+    if (i != at && LaterThan(fields[i], place.revision)) {
+      later.push_back({fields[i].title, judged[i].standing});
     }
-    later.push_back({fields[i].title, judged[i].standing});
   }
   return later;
 }
@@ -423,7 +460,7 @@ ContentSigningLine ContentSigningFieldLine(const ContentSigningFieldRecord& fiel
   out.valid = out.status < 2;
   out.trusted = out.valid && judged.found.padCertificate == PadCertificateCheck::kTrusted;
   // The verdict text after its heading, on one line.
-  for (const std::string& line : Notes(field.cs, judged.found)) {
+  for (const std::string& line : Notes(field.cs(), judged.found)) {
     std::string flat;
     for (char c : line) {
       if (c == '\r') continue;

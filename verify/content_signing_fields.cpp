@@ -1,5 +1,7 @@
 #include "verify/content_signing_fields.h"
 
+#include <map>
+#include <set>
 #include <unordered_map>
 
 #include "platform/pdflib/pdf_library_binding.h"
@@ -95,17 +97,40 @@ struct Trace {
   int added = 0;  // the first revision in which it held any value
 };
 
+// Revisions looked at, in all fields, at most: each field is looked at only in the revisions
+// that define one of its objects or its value's, which a file can multiply by sharing one parent
+// among many fields.
+constexpr std::size_t kMostRevisionsFollowed = 2'000'000;
+
+// Follows the field through the revisions in which one of its dictionaries or the object of its
+// value is defined: only there can its value change. `steps` counts against the bound above; a
+// field past it keeps no trace.
 Trace FollowField(PdfRevisionReader& file, RecordSignatures& signatures,
-                  const ContentSigningFieldRecord& field) {
+                  const ContentSigningFieldRecord& field, std::size_t& steps) {
   Trace trace;
   const int last = file.revisions();
   if (field.objects.empty()) return trace;
   const PdfObject* now = ValueAt(file, field.objects, last);
   if (!now) return trace;
-  const std::vector<std::uint8_t>& signature = field.cs.rsaSignature;
-  for (int revision = 1; revision <= last; ++revision) {
+  std::set<int> revisions;
+  std::set<int> valueObjects;
+  auto defining = [&](int number) {
+    for (int revision : file.RevisionsDefining(number)) revisions.insert(revision);
+  };
+  auto valueObject = [&](const PdfObject& value) {
+    if (value.isReference() && valueObjects.insert(value.number).second) defining(value.number);
+  };
+  for (int number : field.objects) defining(number);
+  valueObject(*now);
+  const std::vector<std::uint8_t>& signature = field.cs().rsaSignature;
+  // Revisions added while walking come later than the one that named them, and a set keeps its
+  // iterators as it grows.
+  for (auto it = revisions.begin(); it != revisions.end(); ++it) {
+    if (++steps > kMostRevisionsFollowed) return Trace{};
+    const int revision = *it;
     const PdfObject* value = ValueAt(file, field.objects, revision);
     if (!value) continue;
+    valueObject(*value);
     if (trace.added == 0) trace.added = revision;
     if (SameRecord(file, *value, revision, *now, last) ||
         (field.readable() && !signature.empty() && signatures.Of(*value, revision) == signature)) {
@@ -116,12 +141,43 @@ Trace FollowField(PdfRevisionReader& file, RecordSignatures& signatures,
   return trace;
 }
 
-bool SameRecordAs(const ContentSigningFieldRecord& a, const ContentSigningFieldRecord& b) {
-  if (!a.hasData || !b.hasData) return false;
-  if (a.data && b.data && *a.data == *b.data) return true;
-  return a.readable() && b.readable() && !a.cs.rsaSignature.empty() &&
-         a.cs.rsaSignature == b.cs.rsaSignature;
-}
+// The earliest trace of each record among the fields that hold it: by their shared data, and by
+// the pad signature for records written again.
+class Writers {
+ public:
+  void Note(const ContentSigningFieldRecord& field, std::size_t index, const Trace& trace) {
+    if (trace.first == 0) return;
+    Keep(byData_[field.data.get()], index, trace.first);
+    if (field.readable() && !field.cs().rsaSignature.empty()) {
+      Keep(bySignature_[field.cs().rsaSignature], index, trace.first);
+    }
+  }
+  // The field and revision where the record of `field` was first held.
+  std::pair<std::size_t, int> Of(const ContentSigningFieldRecord& field, std::size_t index,
+                                 const Trace& trace) const {
+    std::pair<std::size_t, int> best{index, trace.first};
+    auto consider = [&](const std::pair<std::size_t, int>& other) {
+      if (other.second > 0 && (best.second == 0 || other.second <= best.second)) best = other;
+    };
+    if (const auto found = byData_.find(field.data.get()); found != byData_.end()) {
+      consider(found->second);
+    }
+    if (field.readable() && !field.cs().rsaSignature.empty()) {
+      if (const auto found = bySignature_.find(field.cs().rsaSignature);
+          found != bySignature_.end()) {
+        consider(found->second);
+      }
+    }
+    return best;
+  }
+
+ private:
+  static void Keep(std::pair<std::size_t, int>& kept, std::size_t index, int revision) {
+    if (kept.second == 0 || revision < kept.second) kept = {index, revision};
+  }
+  std::map<const std::u16string*, std::pair<std::size_t, int>> byData_;
+  std::map<std::vector<std::uint8_t>, std::pair<std::size_t, int>> bySignature_;
+};
 
 }  // namespace
 
@@ -146,9 +202,11 @@ std::vector<ContentSigningFieldRecord> ReadContentSigningFields(
       const ContentSigningFieldRecord& first = fields[same->second];
       field.data = first.data;
       field.parsed = first.parsed;
-      field.cs = first.cs;
+      field.record = first.record;
     } else {
-      field.parsed = ParseContentSignature(data, field.cs);
+      auto record = std::make_shared<ContentSignature>();
+      field.parsed = ParseContentSignature(data, *record);
+      field.record = std::move(record);
       parsedAt.emplace(data, fields.size());
       field.data = std::make_shared<const std::u16string>(std::move(data));
     }
@@ -176,23 +234,20 @@ void LocateContentSigningRevisions(DocumentRevisions& revisions,
 
   std::vector<Trace> traces(fields.size());
   RecordSignatures signatures(file);
+  Writers writers;
+  std::size_t steps = 0;
+  std::map<std::pair<std::size_t, std::int64_t>, SigningUpdateFindings> updates;
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (fields[i].hasData) traces[i] = FollowField(file, signatures, fields[i]);
+    if (!fields[i].hasData) continue;
+    traces[i] = FollowField(file, signatures, fields[i], steps);
+    writers.Note(fields[i], i, traces[i]);
   }
   for (std::size_t i = 0; i < fields.size(); ++i) {
     ContentSigningFieldRecord& field = fields[i];
     if (!field.hasData) continue;
     field.added = traces[i].added > 0 ? traces[i].added : count;
     // The record was written where the first field that held it got it.
-    int revision = traces[i].first;
-    std::size_t writer = i;
-    for (std::size_t j = 0; j < fields.size(); ++j) {
-      if (j == i || traces[j].first == 0 || !SameRecordAs(field, fields[j])) continue;
-      if (revision == 0 || traces[j].first < revision) {
-        revision = traces[j].first;
-        writer = j;
-      }
-    }
+    const auto [writer, revision] = writers.Of(field, i, traces[i]);
     if (revision == 0) continue;  // the file does not show the value the library gave
     ContentSigningPlace& place = field.place;
     place.revision = revision;
@@ -201,11 +256,16 @@ void LocateContentSigningRevisions(DocumentRevisions& revisions,
     place.fileLength = static_cast<std::int64_t>(file.fileSize());
     place.disagreements = file.disagreements();
     std::optional<std::int64_t> checksummed;
-    if (field.readable() && field.cs.mode == u"Standard") checksummed = field.cs.contentLength;
-    SigningUpdateFindings update =
-        CheckSigningUpdate(file, revisions.history, revision, fields[writer].objects, checksummed);
-    place.updateChecked = update.checked;
-    place.updateChanges = std::move(update.changes);
+    if (field.readable() && field.cs().mode == u"Standard") checksummed = field.cs().contentLength;
+    // Fields that share a record share its update's check.
+    auto [update, fresh] = updates.try_emplace({writer, checksummed.value_or(-1)});
+    if (fresh) {
+      update->second = CheckSigningUpdate(file, revisions.history, revision, fields[writer].objects,
+                                          checksummed);
+    }
+    place.updateChecked = update->second.checked;
+    place.updateChanges = update->second.changes;
+    place.updateChangesUnnamed = update->second.unnamed;
   }
 }
 

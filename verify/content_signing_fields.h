@@ -39,7 +39,8 @@ struct ContentSigningPlace {
   // What the update that carried the record changed besides the field; `updateChecked` false
   // when the file could not be read far enough to tell.
   bool updateChecked = false;
-  std::vector<SigningUpdateChange> updateChanges;
+  std::vector<SigningUpdateChange> updateChanges;  // the first of them
+  std::size_t updateChangesUnnamed = 0;            // the rest
   // Where the file's "%%EOF" markers and its cross-reference chain disagree.
   std::vector<PdfRevisionReader::Disagreement> disagreements;
 
@@ -61,7 +62,8 @@ struct ContentSigningFieldRecord {
   bool hasData = false;  // HasContentSigningData
   bool damaged = false;  // the document holds a value the library cannot give
   std::int32_t parsed = kContentSignatureTooShort;  // ParseContentSignature's status
-  ContentSignature cs;
+  // The parsed record, shared like the data: a document may name one record in many fields.
+  std::shared_ptr<const ContentSignature> record;
   // Set by LocateContentSigningRevisions: where the record was written, and the revision in
   // which this field first held a record (later than the record's own revision when a later
   // update copied the record into a field of its own).
@@ -69,6 +71,11 @@ struct ContentSigningFieldRecord {
   int added = 0;
 
   bool readable() const { return hasData && parsed >= 0; }
+  // The record as parsed; an empty one for a field without data.
+  const ContentSignature& cs() const {
+    static const ContentSignature kNone;
+    return record ? *record : kNone;
+  }
 };
 
 // The content-signing fields of the document selected in `library`, in field order, each with

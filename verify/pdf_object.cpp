@@ -1,8 +1,10 @@
 #include "verify/pdf_object.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace {
 
@@ -253,6 +255,7 @@ class Parser {
     at_ += 2;  // "<<"
     PdfObject out;
     out.kind = PdfObject::Kind::kDictionary;
+    std::unordered_map<std::string, std::size_t> index;
     for (;;) {
       SkipPdfSpace(bytes_, at_);
       if (at_ >= bytes_.size()) return std::nullopt;
@@ -265,15 +268,11 @@ class Parser {
       std::optional<PdfObject> key = Name();
       std::optional<PdfObject> value = Value(depth + 1);
       if (!key || !value) return std::nullopt;
-      bool replaced = false;
-      for (std::size_t i = 0; i < out.keys.size(); ++i) {
-        if (out.keys[i] == key->text) {
-          out.items[i] = std::move(*value);
-          replaced = true;
-          break;
-        }
-      }
-      if (!replaced) {
+      // A key written twice keeps its place; a dictionary of many keys costs no more per key.
+      const auto [at, added] = index.emplace(key->text, out.keys.size());
+      if (!added) {
+        out.items[at->second] = std::move(*value);
+      } else {
         out.keys.push_back(std::move(key->text));
         out.items.push_back(std::move(*value));
       }
@@ -350,6 +349,82 @@ PdfObject PdfObject::Reference(int number, int generation) {
   return out;
 }
 
+std::vector<DictionaryEntry> SortedEntries(const PdfObject& dictionary) {
+  std::vector<DictionaryEntry> entries;
+  entries.reserve(dictionary.keys.size());
+  for (std::size_t i = 0; i < dictionary.keys.size() && i < dictionary.items.size(); ++i) {
+    if (!dictionary.items[i].isNull()) {
+      entries.emplace_back(dictionary.keys[i], &dictionary.items[i]);
+    }
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const DictionaryEntry& x, const DictionaryEntry& y) { return x.first < y.first; });
+  return entries;
+}
+
+namespace {
+
+void AppendCanonical(const PdfObject& value, std::string& out) {
+  using Kind = PdfObject::Kind;
+  switch (value.kind) {
+    case Kind::kNull:
+      out += "n";
+      return;
+    case Kind::kBoolean:
+      out += value.boolean ? "t" : "f";
+      return;
+    case Kind::kInteger:
+      out += "i" + std::to_string(value.integer) + ";";
+      return;
+    case Kind::kReal: {
+      // A real with an integer's value means that integer (SameValue says so too).
+      const double r = value.real;
+      if (r == static_cast<double>(static_cast<std::int64_t>(r)) && r > -9.0e18 && r < 9.0e18) {
+        out += "i" + std::to_string(static_cast<std::int64_t>(r)) + ";";
+      } else {
+        char text[40];
+        const auto end = std::to_chars(text, text + sizeof text, r);
+        out += "r";
+        out.append(text, end.ptr);
+        out += ";";
+      }
+      return;
+    }
+    case Kind::kName:
+    case Kind::kString:
+      out += value.kind == Kind::kName ? "/" : "s";
+      out += std::to_string(value.text.size()) + ":" + value.text;
+      return;
+    case Kind::kReference:
+      out += "R" + std::to_string(value.number) + "." + std::to_string(value.generation) + ";";
+      return;
+    case Kind::kArray:
+      out += "[";
+      for (const PdfObject& item : value.items) AppendCanonical(item, out);
+      out += "]";
+      return;
+    case Kind::kDictionary:
+      out += "<";
+      for (const DictionaryEntry& entry : SortedEntries(value)) {
+        out += std::to_string(entry.first.size()) + ":" + std::string(entry.first);
+        AppendCanonical(*entry.second, out);
+      }
+      out += ">";
+      if (value.isStream) {
+        out += "@" + std::to_string(value.dataOffset) + "+" + std::to_string(value.dataLength);
+      }
+      return;
+  }
+}
+
+}  // namespace
+
+std::string CanonicalText(const PdfObject& value) {
+  std::string out;
+  AppendCanonical(value, out);
+  return out;
+}
+
 bool SameValue(const PdfObject& a, const PdfObject& b) {
   using Kind = PdfObject::Kind;
   const bool aNumber = a.kind == Kind::kInteger || a.kind == Kind::kReal;
@@ -380,15 +455,12 @@ bool SameValue(const PdfObject& a, const PdfObject& b) {
       if (a.isStream && (a.dataOffset != b.dataOffset || a.dataLength != b.dataLength)) {
         return false;
       }
-      auto covered = [](const PdfObject& x, const PdfObject& y) {
-        for (std::size_t i = 0; i < x.keys.size(); ++i) {
-          if (x.items[i].isNull()) continue;
-          const PdfObject* other = y.FindSet(x.keys[i]);
-          if (!other || !SameValue(x.items[i], *other)) return false;
-        }
-        return true;
-      };
-      return covered(a, b) && covered(b, a);
+      const std::vector<DictionaryEntry> x = SortedEntries(a), y = SortedEntries(b);
+      if (x.size() != y.size()) return false;
+      for (std::size_t i = 0; i < x.size(); ++i) {
+        if (x[i].first != y[i].first || !SameValue(*x[i].second, *y[i].second)) return false;
+      }
+      return true;
     }
     default:
       return false;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct PdfObject {
@@ -68,6 +69,14 @@ struct PdfObject {
 // their order (a null value counting as absent). A stream's data are compared by where they
 // stand, not by their bytes: callers that need the bytes compare them.
 bool SameValue(const PdfObject& a, const PdfObject& b);
+
+// One text per meaning: two values are SameValue exactly when their canonical texts are equal,
+// so that many values can be compared through a hash table.
+std::string CanonicalText(const PdfObject& value);
+
+// A dictionary's entries whose values are not null, sorted by key.
+using DictionaryEntry = std::pair<std::string_view, const PdfObject*>;
+std::vector<DictionaryEntry> SortedEntries(const PdfObject& dictionary);
 
 struct PdfParseLimits {
   std::size_t maxDepth = 64;

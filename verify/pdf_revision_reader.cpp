@@ -121,6 +121,17 @@ PdfRevisionReader::Version PdfRevisionReader::VersionAtSection(int number, int s
   return version;
 }
 
+std::vector<int> PdfRevisionReader::RevisionsDefining(int number) const {
+  std::vector<int> revisions;
+  const auto found = definitions_.find(number);
+  if (found == definitions_.end()) return revisions;
+  for (const Definition& definition : found->second) {
+    const int revision = RevisionOfSection(definition.section);
+    if (revisions.empty() || revisions.back() != revision) revisions.push_back(revision);
+  }
+  return revisions;
+}
+
 PdfRevisionReader::Version PdfRevisionReader::VersionOf(int number, int revision) const {
   if (revision < 1 || revision > revisions()) return {};
   return VersionAtSection(number, revisions_[static_cast<std::size_t>(revision - 1)].lastSection);

@@ -86,6 +86,10 @@ class PdfRevisionReader {
   // unknown filter, damaged data, or past the budget).
   const std::string* StreamData(const PdfObject& stream);
 
+  // The revisions whose sections have an entry for object `number`, oldest first: the only
+  // revisions in which the object can change.
+  std::vector<int> RevisionsDefining(int number) const;
+
   // The object numbers that section `section` defines (in use or freed), with their entries.
   const std::vector<std::pair<int, XrefEntry>>& SectionEntries(int section) const {
     return chain_.sections[static_cast<std::size_t>(section)].entries;

@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -23,15 +24,22 @@ bool IsFormEntryAFieldNeeds(const std::string& key) {
 template <typename Skip>
 std::vector<std::string> DifferingKeys(const PdfObject& before, const PdfObject& after, Skip skip) {
   std::set<std::string> keys;
-  auto check = [&](const PdfObject& x, const PdfObject& y) {
-    for (std::size_t i = 0; i < x.keys.size(); ++i) {
-      if (x.items[i].isNull() || skip(x.keys[i])) continue;
-      const PdfObject* other = y.FindSet(x.keys[i]);
-      if (!other || !SameValue(x.items[i], *other)) keys.insert(x.keys[i]);
+  // Both sorted by key: one walk over the two, whatever their sizes.
+  const std::vector<DictionaryEntry> x = SortedEntries(before), y = SortedEntries(after);
+  std::size_t i = 0, j = 0;
+  while (i < x.size() || j < y.size()) {
+    std::string_view key;
+    if (j >= y.size() || (i < x.size() && x[i].first < y[j].first)) {
+      key = x[i++].first;
+    } else if (i >= x.size() || y[j].first < x[i].first) {
+      key = y[j++].first;
+    } else {
+      key = x[i].first;
+      const bool same = SameValue(*x[i++].second, *y[j++].second);
+      if (same) continue;
     }
-  };
-  check(before, after);
-  check(after, before);
+    if (!skip(std::string(key))) keys.insert(std::string(key));
+  }
   if (before.isStream != after.isStream ||
       (before.isStream &&
        (before.dataOffset != after.dataOffset || before.dataLength != after.dataLength))) {
@@ -140,15 +148,15 @@ class UpdateCheck {
         if (widgets_.empty()) widgets_.insert(field);
       }
     }
-    // The pages that show the widgets.
-    for (int widget : widgets_) {
+    // The pages that show the widgets: each page's annotations read once.
+    if (!widgets_.empty()) {
       for (const auto& [page, index] : Pages(k_)) {
         const PdfObject* object = file_.Object(page, k_);
         const PdfObject* annots = object ? object->FindSet("Annots") : nullptr;
         if (annots) annots = file_.Resolve(*annots, k_);
         if (!annots || !annots->isArray()) continue;
         for (const PdfObject& annot : annots->items) {
-          if (annot.isReference() && annot.number == widget) widgetPages_.insert(page);
+          if (annot.isReference() && widgets_.count(annot.number)) widgetPages_.insert(page);
         }
       }
     }
@@ -232,20 +240,26 @@ class UpdateCheck {
     return title && title->isString() ? PdfTextToUtf8(title->text) : std::string();
   }
 
-  // Entries of `before` that `after` lacks, and entries of `after` that `before` lacks.
+  // Entries of `before` that `after` lacks, and entries of `after` that `before` lacks, counted
+  // as many times as they stand (through a hash table: a list may be long).
   static void CompareLists(const PdfObject& before, const PdfObject& after,
                            std::vector<const PdfObject*>& removed,
                            std::vector<const PdfObject*>& added) {
-    for (const PdfObject& item : before.items) {
-      if (std::none_of(after.items.begin(), after.items.end(),
-                       [&](const PdfObject& other) { return SameValue(item, other); })) {
-        removed.push_back(&item);
+    std::unordered_map<std::string, int> count;
+    for (const PdfObject& item : before.items) ++count[CanonicalText(item)];
+    for (const PdfObject& item : after.items) {
+      int& left = count[CanonicalText(item)];
+      if (left > 0) {
+        --left;
+      } else {
+        added.push_back(&item);
       }
     }
-    for (const PdfObject& item : after.items) {
-      if (std::none_of(before.items.begin(), before.items.end(),
-                       [&](const PdfObject& other) { return SameValue(item, other); })) {
-        added.push_back(&item);
+    for (const PdfObject& item : before.items) {
+      int& left = count[CanonicalText(item)];
+      if (left > 0) {
+        --left;
+        removed.push_back(&item);
       }
     }
   }
@@ -491,7 +505,8 @@ class UpdateCheck {
 
   // The new objects that `roots` reach through new objects (redefined roots count as passages:
   // the field itself may be an object the update fills in).
-  std::set<int> Reach(const std::vector<int>& roots) {
+  std::set<int> Reach(const std::vector<int>& rootList) {
+    const std::set<int> roots(rootList.begin(), rootList.end());
     std::set<int> reached;
     std::deque<int> queue(roots.begin(), roots.end());
     std::set<int> visited;
@@ -500,7 +515,7 @@ class UpdateCheck {
       queue.pop_front();
       if (!visited.insert(number).second) continue;
       const bool isFresh = fresh_.count(number) > 0;
-      const bool isRoot = std::find(roots.begin(), roots.end(), number) != roots.end();
+      const bool isRoot = roots.count(number) > 0;
       if (!isFresh && !isRoot) continue;
       if (isFresh) reached.insert(number);
       const PdfObject* object = file_.Object(number, k_);
@@ -555,6 +570,12 @@ SigningUpdateFindings CheckSigningUpdate(PdfRevisionReader& file, const Revision
   }
   std::vector<Change> changes = UpdateCheck(file, history, revision, fieldObjects).Run();
   found.changes.insert(found.changes.end(), changes.begin(), changes.end());
+  // A forger can make thousands of changes; the verdict names the first of them and counts the
+  // rest.
+  if (found.changes.size() > kMostUpdateChangesNamed) {
+    found.unnamed = found.changes.size() - kMostUpdateChangesNamed;
+    found.changes.resize(kMostUpdateChangesNamed);
+  }
   found.checked = !file.exhausted() && history.complete;
   return found;
 }

@@ -11,6 +11,7 @@
 // to before) is a change made after signing, and the verdict names it. In Standard mode the
 // update must start where the checksummed bytes end.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,8 +59,12 @@ struct SigningUpdateFindings {
   // False when the file could not be read far enough to tell (a budget ran out, or the
   // revision does not exist): nothing then vouches that the update changed nothing else.
   bool checked = false;
+  // The changes, the first kMostUpdateChangesNamed of them; `unnamed` counts the rest.
   std::vector<SigningUpdateChange> changes;
+  std::size_t unnamed = 0;
 };
+
+inline constexpr std::size_t kMostUpdateChangesNamed = 50;
 
 // Checks revision `revision` of `file`, in which the field whose dictionaries are
 // `fieldObjects` (the field's own object number first, then its ancestors'; 0 for a direct

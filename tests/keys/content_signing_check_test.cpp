@@ -71,7 +71,7 @@ class ContentSigningCheckTest : public ::testing::Test {
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (!fields[i].hasData) continue;
       out.push_back(
-          {fields[i].cs, judged[i].found, judged[i].text, judged[i].standing, fields[i].title});
+          {fields[i].cs(), judged[i].found, judged[i].text, judged[i].standing, fields[i].title});
     }
     return out;
   }
