@@ -299,6 +299,7 @@ void Document::loadFields() {
   if (fieldsLoaded_) return;
   fieldsLoaded_ = true;
   fields_.clear();
+  fieldsIncomplete_ = false;
   annotationPage_.clear();
   if (!qpdf_) return;
   std::size_t seen = 0;
@@ -315,7 +316,9 @@ void Document::loadFields() {
     } catch (const std::exception&) {
     }
   }
-  fields_ = CollectFormFields(*qpdf_);
+  FormFieldWalk walk = CollectFormFields(*qpdf_);
+  fields_ = std::move(walk.fields);
+  fieldsIncomplete_ = walk.incomplete;
 }
 
 int Document::FieldCount() {
@@ -323,6 +326,12 @@ int Document::FieldCount() {
   loadFields();
   return fields_.size() > static_cast<std::size_t>(INT_MAX) ? INT_MAX
                                                             : static_cast<int>(fields_.size());
+}
+
+bool Document::FieldsIncomplete() {
+  if (noPages_) return false;
+  loadFields();
+  return fieldsIncomplete_;
 }
 
 const FormField* Document::field(int index) {
@@ -428,6 +437,13 @@ bool Document::FieldValueDamaged(int index) {
     }
   }
   return false;
+}
+
+int Document::FieldObject(int index, int level) {
+  const FormField* f = field(index);
+  if (!f || level < 0 || static_cast<std::size_t>(level) >= f->lineage.size()) return 0;
+  QPDFObjectHandle node = f->lineage[f->lineage.size() - 1 - static_cast<std::size_t>(level)];
+  return node.isIndirect() ? node.getObjectID() : 0;
 }
 
 std::u16string Document::signatureDictionaryText(const FormField& f) {
