@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pdflib/field_values.h"
 #include "platform/pdflib/form_fields.h"
 #include "platform/pdflib/page_geometry.h"
 #include "platform/pdflib/raw_object_reader.h"
@@ -80,6 +81,8 @@ class Document {
   // The object number of the field's own dictionary (level 0) or of its ancestor `level`
   // steps up the walk; 0 for a direct dictionary and a level outside the lineage.
   int FieldObject(int index, int level);
+  // The bytes decoded so far for field values held in streams (see StreamFieldValues).
+  std::size_t DecodedValueBytes() const { return streamValues_.decodedBytes(); }
   double FieldBound(int index, int origin, int edge);
 
   // The selected page (1-based), 0 when the document has no pages.
@@ -130,6 +133,7 @@ class Document {
   bool fieldsLoaded_ = false;
   std::vector<FormField> fields_;
   bool fieldsIncomplete_ = false;
+  StreamFieldValues streamValues_;
   // Texts of the signature dictionaries rendered last, by object: many fields may name one
   // dictionary, which is then read from the file once.
   std::vector<std::pair<QPDFObjGen, std::u16string>> renderedDictionaries_;
