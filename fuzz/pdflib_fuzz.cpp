@@ -1,4 +1,5 @@
-// Fuzz target of the PDF library: a document from memory, every field, every answer.
+// Fuzz target of the PDF library: a document from memory, every field, every answer, the
+// lineage of each field's objects and whether the walk over the fields was cut short.
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -26,10 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (loaded != 1) return 0;
   const int document = DPLSelectedDocument(id);
   const int count = DPLFormFieldCount(id);
+  const int incomplete = DPLFormFieldsIncomplete(id);
+  if (incomplete != 0 && incomplete != 1) __builtin_trap();
   for (int i = 1; i <= count && i <= 200; ++i) {
     DPLGetFormFieldType(id, i);
     DPLGetFormFieldPage(id, i);
     DPLFormFieldValueDamaged(id, i);
+    // A lineage holds at most 32 dictionaries (the walk's depth): level 32 is always 0.
+    for (int level = -1; level <= 34; ++level) {
+      if (DPLGetFormFieldObject(id, i, level) < 0) __builtin_trap();
+    }
+    if (DPLGetFormFieldObject(id, i, 32) != 0) __builtin_trap();
     for (auto* get : {DPLGetFormFieldTitle, DPLGetFormFieldValue, DPLGetFormFieldCSData}) {
       const char16_t* text = get(id, i);
       const int length = DPLStringResultLength(id);

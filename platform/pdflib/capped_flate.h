@@ -10,7 +10,12 @@
 
 namespace pdflib {
 
-inline constexpr std::size_t kMaxInflatedStreamBytes = std::size_t{64} << 20;
+// A build may set a smaller limit: the fuzz target's does, so that a seed of a flate bomb passes
+// it in milliseconds.
+#ifndef PDFLIB_MAX_INFLATED_STREAM_BYTES
+#define PDFLIB_MAX_INFLATED_STREAM_BYTES (std::size_t{64} << 20)
+#endif
+inline constexpr std::size_t kMaxInflatedStreamBytes = PDFLIB_MAX_INFLATED_STREAM_BYTES;
 
 // Registers the capped decoder with qpdf; later calls do nothing.
 void UseCappedFlateDecoding();

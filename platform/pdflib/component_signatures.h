@@ -23,9 +23,17 @@ inline constexpr std::size_t kMaxComponentSignData = std::size_t{64} << 20;
 inline constexpr std::size_t kMaxComponentInfo = std::size_t{1} << 20;
 // What the signatures of one document hold together, counted per signature in their order (a
 // block that several signatures name counts for each of them); the signature whose block or
-// /Info would pass it, and every one after it, cannot be fetched.
-inline constexpr std::size_t kMaxComponentSignDataTotal = std::size_t{256} << 20;
-inline constexpr std::size_t kMaxComponentInfoTotal = std::size_t{16} << 20;
+// /Info would pass it, and every one after it, cannot be fetched. A build may set smaller
+// totals: the fuzz target's does, so that a document of many signatures naming one block
+// reaches the end of the budget in milliseconds.
+#ifndef PDFLIB_COMPONENT_SIGN_DATA_TOTAL
+#define PDFLIB_COMPONENT_SIGN_DATA_TOTAL (std::size_t{256} << 20)
+#endif
+#ifndef PDFLIB_COMPONENT_INFO_TOTAL
+#define PDFLIB_COMPONENT_INFO_TOTAL (std::size_t{16} << 20)
+#endif
+inline constexpr std::size_t kMaxComponentSignDataTotal = PDFLIB_COMPONENT_SIGN_DATA_TOTAL;
+inline constexpr std::size_t kMaxComponentInfoTotal = PDFLIB_COMPONENT_INFO_TOTAL;
 
 // A signature's place: the page (from 1) and the rectangle in the document view's coordinates
 // (points from the top left corner of the page as shown); page 0 when it has none.

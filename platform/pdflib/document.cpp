@@ -20,15 +20,12 @@
 #include "platform/pdflib/dictionary_text.h"
 #include "platform/pdflib/dpl.h"
 #include "platform/pdflib/image_source.h"
-#include "platform/pdflib/stream_data.h"
 #include "platform/pdflib/text_conversion.h"
 #include "platform/winapi/text_encoding.h"
 
 namespace pdflib {
 namespace {
 
-// Field values held in streams (long text) are read up to this size.
-constexpr std::size_t kMaxValueStreamBytes = 64u << 20;
 // Indirect values of a signature dictionary that are read in place.
 constexpr int kMaxResolvedReferences = 256;
 // Annotations looked at when mapping widgets to pages.
@@ -41,11 +38,6 @@ constexpr double kMaxPageSide = 1.0e6;
 bool isTiffSignature(const unsigned char* b, std::size_t n) {
   return n >= 4 && ((b[0] == 'I' && b[1] == 'I' && b[2] == 42 && b[3] == 0) ||
                     (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && b[3] == 42));
-}
-
-// Text of a PDF text string (PDFDocEncoding, or UTF-16BE / UTF-8 with a byte-order mark).
-std::u16string textOfBytes(const std::string& bytes) {
-  return ToUtf16(QPDFObjectHandle::newString(bytes).getUTF8Value());
 }
 
 // A number for a content stream or an array, independent of the process locale.
@@ -299,6 +291,8 @@ void Document::loadFields() {
   if (fieldsLoaded_) return;
   fieldsLoaded_ = true;
   fields_.clear();
+  fieldsIncomplete_ = false;
+  streamValues_ = StreamFieldValues();
   annotationPage_.clear();
   if (!qpdf_) return;
   std::size_t seen = 0;
@@ -315,7 +309,9 @@ void Document::loadFields() {
     } catch (const std::exception&) {
     }
   }
-  fields_ = CollectFormFields(*qpdf_);
+  FormFieldWalk walk = CollectFormFields(*qpdf_);
+  fields_ = std::move(walk.fields);
+  fieldsIncomplete_ = walk.incomplete;
 }
 
 int Document::FieldCount() {
@@ -323,6 +319,12 @@ int Document::FieldCount() {
   loadFields();
   return fields_.size() > static_cast<std::size_t>(INT_MAX) ? INT_MAX
                                                             : static_cast<int>(fields_.size());
+}
+
+bool Document::FieldsIncomplete() {
+  if (noPages_) return false;
+  loadFields();
+  return fieldsIncomplete_;
 }
 
 const FormField* Document::field(int index) {
@@ -384,18 +386,18 @@ std::u16string Document::FieldValue(int index) {
   QPDFObjectHandle holder = InheritedFieldHolder(*f, "/V");
   if (holder.isNull()) return {};
   QPDFObjectHandle value = holder.getKey("/V");
-  if (value.isString()) return textOfBytes(value.getStringValue());
+  if (value.isString()) return TextOfStringBytes(value.getStringValue());
   if (value.isName()) return ToUtf16(value.getName().substr(1));
   if (value.isStream()) {
-    auto data = DecodedStreamData(value, kMaxValueStreamBytes);
-    return data ? textOfBytes(*data) : std::u16string();
+    const auto& read = streamValues_.At(fields_, static_cast<std::size_t>(index) - 1);
+    return read.text ? *read.text : std::u16string();
   }
   if (value.isArray()) {
     std::u16string joined;
     for (auto& item : value.aitems()) {
       if (!item.isString()) continue;
       if (!joined.empty()) joined += u'\n';
-      joined += textOfBytes(item.getStringValue());
+      joined += TextOfStringBytes(item.getStringValue());
     }
     return joined;
   }
@@ -419,7 +421,12 @@ bool Document::FieldValueDamaged(int index) {
     // value was there and is lost.
     if (value.isIndirect() && value.isNull()) return true;
     if (value.isNull()) continue;  // no value here: the parent's, if any
-    if (FieldTypeCode(*f) != DPL_FIELD_SIGNATURE) return false;
+    if (FieldTypeCode(*f) != DPL_FIELD_SIGNATURE) {
+      // A text held in a stream that does not decode, or that the library will not give
+      // (past the cap of one value or the document's budget), is a value lost as well.
+      return value.isStream() &&
+             !streamValues_.At(fields_, static_cast<std::size_t>(index) - 1).text;
+    }
     if (!value.isDictionary()) return true;
     try {
       return signatureDictionaryText(*f).size() <= 1;
@@ -428,6 +435,13 @@ bool Document::FieldValueDamaged(int index) {
     }
   }
   return false;
+}
+
+int Document::FieldObject(int index, int level) {
+  const FormField* f = field(index);
+  if (!f || level < 0 || static_cast<std::size_t>(level) >= f->lineage.size()) return 0;
+  QPDFObjectHandle node = f->lineage[f->lineage.size() - 1 - static_cast<std::size_t>(level)];
+  return node.isIndirect() ? node.getObjectID() : 0;
 }
 
 std::u16string Document::signatureDictionaryText(const FormField& f) {

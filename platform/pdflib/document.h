@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pdflib/field_values.h"
 #include "platform/pdflib/form_fields.h"
 #include "platform/pdflib/page_geometry.h"
 #include "platform/pdflib/raw_object_reader.h"
@@ -65,6 +66,9 @@ class Document {
   void Rewind();
 
   int FieldCount();
+  // Whether the walk over the form fields stopped at one of its limits, so that the document
+  // holds fields that FieldCount() does not count.
+  bool FieldsIncomplete();
   // The accessors below take 1-based indices; an index out of range gives the failure value.
   // Each selects the page the field is placed on.
   int FieldType(int index);
@@ -74,6 +78,11 @@ class Document {
   std::u16string FieldCSData(int index);
   // Whether the field names a value that cannot be had (see DPLFormFieldValueDamaged).
   bool FieldValueDamaged(int index);
+  // The object number of the field's own dictionary (level 0) or of its ancestor `level`
+  // steps up the walk; 0 for a direct dictionary and a level outside the lineage.
+  int FieldObject(int index, int level);
+  // The bytes decoded so far for field values held in streams (see StreamFieldValues).
+  std::size_t DecodedValueBytes() const { return streamValues_.decodedBytes(); }
   double FieldBound(int index, int origin, int edge);
 
   // The selected page (1-based), 0 when the document has no pages.
@@ -123,6 +132,8 @@ class Document {
   std::map<QPDFObjGen, int> annotationPage_;
   bool fieldsLoaded_ = false;
   std::vector<FormField> fields_;
+  bool fieldsIncomplete_ = false;
+  StreamFieldValues streamValues_;
   // Texts of the signature dictionaries rendered last, by object: many fields may name one
   // dictionary, which is then read from the file once.
   std::vector<std::pair<QPDFObjGen, std::u16string>> renderedDictionaries_;

@@ -82,9 +82,21 @@ DPL_EXPORT const char16_t* DPLGetFormFieldCSData(int instanceId, int index);
 DPL_EXPORT int DPLStringResultLength(int instanceId);
 /* 1 when the field names a value that the document cannot give (the value is a reference to an
  * object that is missing or cannot be parsed, or a signature field's value is no dictionary or
- * cannot be read): the document is damaged where the field's value should be. 0 for a field
- * without a value, a readable value, and every failure. */
+ * cannot be read, or a text held in a stream does not decode or is more than the library gives:
+ * 16 MiB decoded for one value, 64 MiB for the values of one document, charged in field order):
+ * the document is damaged where the field's value should be; the value text is then empty. 0
+ * for a field without a value, a readable value, and every failure. */
 DPL_EXPORT int DPLFormFieldValueDamaged(int instanceId, int index);
+/* 1 when the walk over the selected document's form fields stopped at one of its limits
+ * (100,000 fields, 1,000,000 nodes or depth 32), so that the document holds fields that
+ * DPLFormFieldCount does not count; 0 otherwise and on every failure. Walks the fields if they
+ * were not walked yet. */
+DPL_EXPORT int DPLFormFieldsIncomplete(int instanceId);
+/* The object number of one dictionary of field `index`'s lineage as the walk reached it:
+ * level 0 the field's own dictionary, 1 its parent in the walk, 2 that one's parent, and so on.
+ * 0 when that dictionary is a direct object, when level is negative or beyond the outermost
+ * ancestor, and on every failure. */
+DPL_EXPORT int DPLGetFormFieldObject(int instanceId, int index, int level);
 
 /* Geometry. DPLSetOrigin: 1 accepted, 0 unknown origin (the origin stays). */
 DPL_EXPORT int DPLSetOrigin(int instanceId, int origin);

@@ -148,6 +148,18 @@ int DPLFormFieldValueDamaged(int instanceId, int index) {
   });
 }
 
+int DPLFormFieldsIncomplete(int instanceId) {
+  return withDocument(instanceId, 0, [](Document& doc, LibraryInstance&) {
+    return doc.FieldsIncomplete() ? 1 : 0;
+  });
+}
+
+int DPLGetFormFieldObject(int instanceId, int index, int level) {
+  return withDocument(instanceId, 0, [&](Document& doc, LibraryInstance&) {
+    return doc.FieldObject(index, level);
+  });
+}
+
 int DPLStringResultLength(int instanceId) {
   return withInstance(instanceId, 0,
                       [](LibraryInstance& instance) { return instance.textLength(); });

@@ -33,13 +33,26 @@ class FieldWalker {
     }
   }
 
+  // The count limits hold for the whole walk: once one is reached, no later node is visited.
+  bool exhausted() const {
+    return fields.size() >= limits_.maxFields || nodes_ >= limits_.maxNodes;
+  }
+
   std::vector<FormField> fields;
+  bool incomplete = false;
 
  private:
   void visitNode(QPDFObjectHandle node, std::vector<QPDFObjectHandle>& lineage) {
-    if (!node.isDictionary() || fields.size() >= limits_.maxFields) return;
-    if (++nodes_ > limits_.maxNodes || lineage.size() >= limits_.maxDepth) return;
-    if (node.isIndirect() && !seen_.insert(node.getObjGen()).second) return;
+    // An object met before is no loss: it was walked where it was met first. It is known
+    // without reading the object, so a long list of repeats past a limit costs little.
+    if (node.isIndirect() && seen_.count(node.getObjGen())) return;
+    if (!node.isDictionary()) return;
+    if (exhausted() || lineage.size() >= limits_.maxDepth) {
+      incomplete = true;
+      return;
+    }
+    ++nodes_;
+    if (node.isIndirect()) seen_.insert(node.getObjGen());
     lineage.push_back(node);
 
     QPDFObjectHandle kids = node.getKey("/Kids");
@@ -48,7 +61,11 @@ class FieldWalker {
     bool hasKids = false;
     if (kids.isArray()) {
       for (auto& kid : kids.aitems()) {
-        if (++nodes_ > limits_.maxNodes) break;
+        if (nodes_ >= limits_.maxNodes) {
+          incomplete = true;  // the kids from here on are not looked at
+          break;
+        }
+        ++nodes_;
         if (!kid.isDictionary()) continue;
         hasKids = true;
         if (isFieldNode(kid)) {
@@ -74,16 +91,17 @@ class FieldWalker {
 
 }  // namespace
 
-std::vector<FormField> CollectFormFields(QPDF& qpdf, const FormFieldLimits& limits) {
+FormFieldWalk CollectFormFields(QPDF& qpdf, const FormFieldLimits& limits) {
   QPDFObjectHandle fields = qpdf.getRoot().getKey("/AcroForm").getKey("/Fields");
-  FieldWalker walker(limits);
   if (!fields.isArray()) return {};
+  FieldWalker walker(limits);
   std::vector<QPDFObjectHandle> lineage;
   for (auto& top : fields.aitems()) {
-    if (walker.fields.size() >= limits.maxFields) break;
+    // Past a count limit the walk goes on only until it meets a field it cannot take.
+    if (walker.exhausted() && walker.incomplete) break;
     walker.visit(top, lineage);
   }
-  return std::move(walker.fields);
+  return {std::move(walker.fields), walker.incomplete};
 }
 
 QPDFObjectHandle InheritedFieldHolder(const FormField& field, const char* key) {

@@ -4,7 +4,8 @@
 // A field is terminal when none of its kids is a field: its kids, if any, are its widget
 // annotations; a field without kids is its own widget when it is an annotation. The walk
 // follows /Fields and /Kids depth first, visits each object once, and stops at a depth and a
-// count limit, so a looped or huge tree ends.
+// count limit, so a looped or huge tree ends. A walk that stopped so says it did: the fields
+// beyond a limit are then known to exist, though not listed.
 
 #include <cstddef>
 #include <qpdf/QPDF.hh>
@@ -29,7 +30,15 @@ struct FormFieldLimits {
   std::size_t maxNodes = 1'000'000;
 };
 
-std::vector<FormField> CollectFormFields(QPDF& qpdf, const FormFieldLimits& limits = {});
+struct FormFieldWalk {
+  std::vector<FormField> fields;
+  // The walk left a dictionary of the tree unvisited because it reached a limit (fields, nodes
+  // or depth): the form may hold fields that `fields` lacks. A loop or a repeated object is no
+  // such stop.
+  bool incomplete = false;
+};
+
+FormFieldWalk CollectFormFields(QPDF& qpdf, const FormFieldLimits& limits = {});
 
 // The nearest dictionary of the lineage that has `key`, or null.
 QPDFObjectHandle InheritedFieldHolder(const FormField& field, const char* key);

@@ -89,6 +89,8 @@ void PdfLibraryBinding::bind(const std::filesystem::path& libraryFile) {
   all &= resolve(module, "DPLGetFormFieldCSData", DPLGetFormFieldCSData);
   all &= resolve(module, "DPLStringResultLength", DPLStringResultLength);
   all &= resolve(module, "DPLFormFieldValueDamaged", DPLFormFieldValueDamaged);
+  all &= resolve(module, "DPLFormFieldsIncomplete", DPLFormFieldsIncomplete);
+  all &= resolve(module, "DPLGetFormFieldObject", DPLGetFormFieldObject);
   all &= resolve(module, "DPLSetOrigin", DPLSetOrigin);
   all &= resolve(module, "DPLPageRotation", DPLPageRotation);
   all &= resolve(module, "DPLGetFormFieldBound", DPLGetFormFieldBound);
@@ -178,6 +180,14 @@ std::u16string PdfLibraryBinding::FormFieldCSData(int index) {
 
 bool PdfLibraryBinding::FormFieldValueDamaged(int index) {
   return usable() && DPLFormFieldValueDamaged(instanceId, index) == 1;
+}
+
+bool PdfLibraryBinding::FormFieldsIncomplete() {
+  return usable() && DPLFormFieldsIncomplete(instanceId) == 1;
+}
+
+int PdfLibraryBinding::FormFieldObject(int index, int level) {
+  return usable() ? DPLGetFormFieldObject(instanceId, index, level) : 0;
 }
 
 int PdfLibraryBinding::SetOrigin(int origin) {

@@ -61,6 +61,8 @@ class PdfLibraryBinding {
   decltype(&::DPLGetFormFieldCSData) DPLGetFormFieldCSData = nullptr;
   decltype(&::DPLStringResultLength) DPLStringResultLength = nullptr;
   decltype(&::DPLFormFieldValueDamaged) DPLFormFieldValueDamaged = nullptr;
+  decltype(&::DPLFormFieldsIncomplete) DPLFormFieldsIncomplete = nullptr;
+  decltype(&::DPLGetFormFieldObject) DPLGetFormFieldObject = nullptr;
   decltype(&::DPLSetOrigin) DPLSetOrigin = nullptr;
   decltype(&::DPLPageRotation) DPLPageRotation = nullptr;
   decltype(&::DPLGetFormFieldBound) DPLGetFormFieldBound = nullptr;
@@ -89,6 +91,11 @@ class PdfLibraryBinding {
   std::u16string FormFieldValue(int index);
   std::u16string FormFieldCSData(int index);
   bool FormFieldValueDamaged(int index);
+  // Whether the document holds fields beyond those FormFieldCount() counts.
+  bool FormFieldsIncomplete();
+  // The object number of field `index`'s own dictionary (level 0) or of its ancestor `level`
+  // steps up; 0 for a direct dictionary, a level outside the lineage, and on failure.
+  int FormFieldObject(int index, int level);
   int SetOrigin(int origin);
   int PageRotation();
   double FormFieldBound(int index, int edge);

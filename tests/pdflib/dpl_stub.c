@@ -58,6 +58,12 @@ const char16_t* DPLGetFormFieldCSData(int id, int i) {
 int DPLFormFieldValueDamaged(int id, int i) {
   return (void)id, (void)i, 0;
 }
+int DPLFormFieldsIncomplete(int id) {
+  return (void)id, 0;
+}
+int DPLGetFormFieldObject(int id, int i, int l) {
+  return (void)id, (void)i, (void)l, 0;
+}
 int DPLStringResultLength(int id) {
   return (void)id, 0;
 }

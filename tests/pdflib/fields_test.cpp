@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "platform/pdflib/pdf_library_binding.h"
 #include "tests/pdflib/pdflib_test_support.h"
@@ -74,6 +76,82 @@ TEST(FormFields, AValueThatCannotBeHadIsDamagedAnUnsignedFieldIsNot) {
     EXPECT_EQ(lib.FormFieldValueDamaged(i), damaged.count(title) > 0);
   }
   for (int index : {0, -1, 15}) EXPECT_FALSE(lib.FormFieldValueDamaged(index));
+}
+
+// An update whose /Fields lists as many empty dictionaries as the walk takes hides the
+// signature field behind them: the count stops at the limit, and the walk says that it
+// stopped. A form of exactly as many fields is whole, and so is an ordinary one.
+TEST(FormFields, AWalkCutShortAtItsLimitSaysSo) {
+  const int limit = std::stoi(ReadText(Fixture("field-limit.txt")));
+  pdflib::PdfLibraryBinding lib;
+  ASSERT_EQ(lib.LoadFromFile(Fixture("many-fields.pdf")), 1);
+  // Asked first: the walk is made for it.
+  EXPECT_TRUE(lib.FormFieldsIncomplete());
+  EXPECT_EQ(lib.FormFieldCount(), limit);
+  EXPECT_EQ(lib.FormFieldTitle(limit), u"");
+  EXPECT_EQ(lib.FormFieldType(limit), DPL_FIELD_UNKNOWN);
+  EXPECT_EQ(lib.FormFieldTitle(limit + 1), u"");
+
+  ASSERT_EQ(lib.LoadFromFile(Fixture("limit-fields.pdf")), 1);
+  EXPECT_EQ(lib.FormFieldCount(), limit);
+  EXPECT_FALSE(lib.FormFieldsIncomplete());
+  EXPECT_EQ(lib.FormFieldTitle(limit), u"Behind");
+  EXPECT_EQ(lib.FormFieldType(limit), DPL_FIELD_SIGNATURE);
+  EXPECT_EQ(lib.FormFieldPage(limit), 1);
+
+  ASSERT_EQ(lib.LoadFromFile(Fixture("fields.pdf")), 1);
+  EXPECT_FALSE(lib.FormFieldsIncomplete());
+  // Each answer is the selected document's.
+  ASSERT_EQ(lib.RemoveDocument(lib.SelectedDocument()), 1);
+  EXPECT_EQ(lib.FormFieldCount(), limit);
+  EXPECT_FALSE(lib.FormFieldsIncomplete());
+  ASSERT_EQ(lib.RemoveDocument(lib.SelectedDocument()), 1);
+  EXPECT_TRUE(lib.FormFieldsIncomplete());
+  ASSERT_EQ(lib.RemoveDocument(lib.SelectedDocument()), 1);
+  EXPECT_FALSE(lib.FormFieldsIncomplete());  // no document
+}
+
+// lineage.tsv: each field's full name and the object numbers of its lineage from the field
+// outward, 0 for a dictionary written inside another.
+TEST(FormFields, ObjectNumbersOfAFieldsLineage) {
+  std::vector<std::pair<std::string, std::vector<int>>> expected;
+  for (const std::string& line : SplitLines(ReadText(Fixture("lineage.tsv")))) {
+    const auto columns = SplitTabs(line);
+    ASSERT_EQ(columns.size(), 2u);
+    std::vector<int> numbers;
+    std::istringstream words(columns[1]);
+    for (int n = 0; words >> n;) numbers.push_back(n);
+    expected.emplace_back(columns[0], numbers);
+  }
+  ASSERT_EQ(expected.size(), 3u);
+  pdflib::PdfLibraryBinding lib;
+  ASSERT_EQ(lib.LoadFromFile(Fixture("lineage.pdf")), 1);
+  ASSERT_EQ(lib.FormFieldCount(), static_cast<int>(expected.size()));
+  for (int i = 1; i <= lib.FormFieldCount(); ++i) {
+    const auto& [title, numbers] = expected[static_cast<std::size_t>(i) - 1];
+    SCOPED_TRACE(title);
+    ASSERT_EQ(pdflib::ToUtf8(lib.FormFieldTitle(i)), title);
+    const int levels = static_cast<int>(numbers.size());
+    for (int level = 0; level < levels; ++level) {
+      EXPECT_EQ(lib.FormFieldObject(i, level), numbers[static_cast<std::size_t>(level)])
+          << "level " << level;
+    }
+    for (int level : {levels, levels + 1, -1, INT_MIN, INT_MAX}) {
+      EXPECT_EQ(lib.FormFieldObject(i, level), 0) << "level " << level;
+    }
+  }
+  // Like every call naming a field, it selects the field's page (the two pages differ in
+  // width), also for a level outside the lineage.
+  lib.FormFieldType(1);
+  const double firstFieldsPage = lib.PageWidth();
+  lib.FormFieldType(3);
+  const double lastFieldsPage = lib.PageWidth();
+  ASSERT_NE(firstFieldsPage, lastFieldsPage);
+  EXPECT_EQ(lib.FormFieldObject(1, 99), 0);
+  EXPECT_EQ(lib.PageWidth(), firstFieldsPage);
+  EXPECT_EQ(lib.FormFieldObject(3, 0), expected[2].second[0]);
+  EXPECT_EQ(lib.PageWidth(), lastFieldsPage);
+  for (int index : {0, -1, 4}) EXPECT_EQ(lib.FormFieldObject(index, 0), 0);
 }
 
 TEST(FormFields, ContentSigningDataIsTheFieldText) {

@@ -160,6 +160,8 @@ TEST(Robustness, InvalidInstancesAndArgumentsGiveFailureValues) {
     EXPECT_EQ(lib.DPLAnsiStringResultLength(id), 0);
     EXPECT_EQ(lib.DPLCreateBuffer(id, 10), nullptr);
     EXPECT_EQ(lib.DPLGetFormFieldBound(id, 1, 0), 0.0);
+    EXPECT_EQ(lib.DPLFormFieldsIncomplete(id), 0);
+    EXPECT_EQ(lib.DPLGetFormFieldObject(id, 1, 0), 0);
     EXPECT_EQ(lib.DPLReleaseLibrary(id), 0);
   }
   EXPECT_EQ(lib.DPLLoadFromFile(lib.instanceId, nullptr, nullptr), 0);
