@@ -105,7 +105,6 @@ void SignDataScene::Build(const SignPointSegments& content, int mode, const Imag
   height_ = std::max(height, 0);
   shapes_.clear();
   path_.clear();
-  runStarts_.clear();
   tileStart_.clear();
   tileShapes_.clear();
   keyStart_.clear();
@@ -126,12 +125,6 @@ void SignDataScene::Build(const SignPointSegments& content, int mode, const Imag
   // one per point and segment.
   shapes_.reserve(mode == kRenderPoints ? 2 * points.size()
                                         : points.size() + content.SegmentLengths().size());
-  std::uint32_t start = 0;
-  for (const int length : content.SegmentLengths()) {
-    runStarts_.push_back(start);
-    start += static_cast<std::uint32_t>(std::max(length, 0));
-  }
-
   switch (mode) {
     case kRenderPoints:
       BuildPoints(content, applyLimit);
@@ -154,16 +147,10 @@ void SignDataScene::Build(const SignPointSegments& content, int mode, const Imag
 }
 
 std::int32_t SignDataScene::CurrentKey(const SignPointSegments& content) const {
-  if (mode_ != kRenderBeziers && mode_ != kRenderCardinals) return content.GetCurrentSegment();
-  // Curves highlight the run of the segment lengths that holds the current point.
-  const int current = content.GetCurrentPoint();
-  const std::uint32_t total = static_cast<std::uint32_t>(content.GetPointCount());
-  if (current < 0 || runStarts_.empty() || static_cast<std::uint32_t>(current) >= total) {
-    return static_cast<std::int32_t>(runStarts_.size());
-  }
-  const auto it =
-      std::upper_bound(runStarts_.begin(), runStarts_.end(), static_cast<std::uint32_t>(current));
-  return static_cast<std::int32_t>(it - runStarts_.begin()) - 1;
+  // Every mode highlights the current point's segment. Curves are keyed by their run of the
+  // segment lengths, which is the segment's index; the points before the first pen-up point
+  // belong to no segment (-1), so while one of them is current no curve is highlighted.
+  return content.GetCurrentSegment();
 }
 
 void SignDataScene::AddRect(int x, int y, int w, int h, std::int32_t key, std::uint32_t point,

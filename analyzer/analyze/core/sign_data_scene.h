@@ -141,8 +141,6 @@ class SignDataScene {
   // Shapes ascend by point in [0, runEnd_) and again in [runEnd_, end) (the points mode's dots).
   std::size_t runEnd_ = 0;
   std::vector<PointF> path_;
-  // Curves: the first point of each segment run, for the highlight key of a point.
-  std::vector<std::uint32_t> runStarts_;
 
   int columns_ = 0;
   int rows_ = 0;
