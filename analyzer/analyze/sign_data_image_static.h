@@ -43,7 +43,6 @@ class CSignDataImageStatic : public QWidget {
   int GetPointCount() const { return content_.GetPointCount(); }
   int GetSegmentCount() const { return content_.GetSegmentCount(); }
   const SignPointSegments& Content() const { return content_; }
-  int Side() const { return side_; }
 
   // Render, then Present(true).
   void Redraw();

@@ -118,11 +118,6 @@ SignDataRenderer::SignDataRenderer() : kept_(std::make_unique<Kept>()) {}
 
 SignDataRenderer::~SignDataRenderer() = default;
 
-void SignDataRenderer::Reset() {
-  kept_->valid = false;
-  continued_ = false;
-}
-
 void SignDataRenderer::Render(const QImage& background, QImage& target,
                               const SignPointSegments& content, const SignDataRenderInput& input) {
   continued_ = false;

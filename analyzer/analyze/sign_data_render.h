@@ -44,8 +44,6 @@ class SignDataRenderer {
   // `target` must have the background's size and format.
   void Render(const QImage& background, QImage& target, const SignPointSegments& content,
               const SignDataRenderInput& input);
-  // Forgets the kept drawing; the next pass draws everything.
-  void Reset();
   // Whether the last pass continued the kept drawing instead of starting over.
   bool LastPassContinued() const { return continued_; }
   // How many tiles the last pass redrew for a change of the highlighted stroke.

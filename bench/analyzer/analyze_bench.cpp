@@ -1,12 +1,13 @@
 // The analyse window's drawing, measured as a person meets it. The window lies over a 1040 × 640
 // main dialog as it opens, so each image is 708 × 276.
 //
-// A 5,000-point signature (a pen-up point every 400), against the replay timer's period of 10 ms:
-// BM_ReplayTick_mode<N>: one replay tick in mode N, as the timer runs it: the replay clock
-// advances (real time), the image gets its new replay limit, draws and repaints. The replay runs
-// through the last quarter of the signature; when it ends it is set back there, outside the
-// measurement. BM_EmptyTick: the same tick in a mode that draws only the cross-hair, in the same
-// run. BM_Redraw_mode<N>: a step from one stroke to another, for comparison.
+// A 5,000-point signature (a pen-up point every 400) on both sides, against the replay timer's
+// period of 10 ms: BM_ReplayTick_mode<N>: one period of "Replay both" in mode N, as the two timers
+// run it: each side's replay clock advances (real time), its image gets its new replay limit,
+// draws and repaints. The replay runs through the last quarter of the signature; when it ends it
+// is set back there, outside the measurement. BM_EmptyTick: the same period in a mode that draws
+// only the cross-hair, in the same run (the baseline of the ticks). BM_Redraw_mode<N>: a step
+// from one stroke to another, for comparison.
 //
 // The largest signature a blob's header can count: 130,000 points in 65,000 strokes, opened
 // through the main dialog's "Analyze..." command from its blob (parse, load, both sides drawn),
@@ -14,8 +15,16 @@
 // BM_AnalyzeOpenLargest/<N>: the command with both sides in mode N, up to the window's first full
 // paint. BM_AnalyzeStepLargest/<N>: one step of side 1's scroll bar into the neighbouring stroke,
 // repainted. BM_AnalyzeModeChangeLargest/<N>: side 1's mode box changed to mode N from another,
-// repainted. BM_ReplayTickLargest/<N>: one replay tick (ratio_to_period: over the 10 ms period).
-// BM_AnalyzeStepLong/<N>: a step between two strokes of a 65,000-point signature in 325 strokes.
+// repainted. BM_ReplayTickLargest/<N>: one period of "Replay both" (ratio_to_period: over the
+// 10 ms period). BM_AnalyzeStepLong/<N>: a step between two strokes of a 65,000-point signature
+// in 325 strokes.
+//
+// The first step into another stroke after the window opens, or after a mode change, is the one
+// that indexes the drawing's tiles: BM_FirstStepAfterOpenLargest/<N> (the command run again
+// before each step, outside the measurement) and BM_FirstStepAfterModeChangeLargest/<N> (the
+// mode box changed away and back before each step), each a page step of side 1's scroll bar from
+// point 0, repainted. Their baseline in the same run, BM_PageStepLargest/<N>, is the same page
+// step with the index already built (back and forth between points 0 and 10).
 // The summary prints the ratios per mode and the worst.
 
 #include <benchmark/benchmark.h>
@@ -126,19 +135,28 @@ void SetFrameCounter(benchmark::State& state) {
 
 // ---- Replay ticks -----------------------------------------------------------------------------
 
-// Starts a replay of both sides in `mode` and moves side 1's to three quarters of its time.
+// Both replay timers fire, as they do in each period of "Replay both".
+void TickBoth(CSignatureAnalyzeDlg& dlg) {
+  dlg.OnTimer(CSignatureAnalyzeDlg::kReplayTimer1);
+  dlg.OnTimer(CSignatureAnalyzeDlg::kReplayTimer2);
+}
+
+// Starts a replay of both sides in `mode` and moves both to three quarters of their time (both
+// sides hold the same signature).
 void StartReplay(Window& w, int mode) {
   w.mode1 = mode;
+  w.mode2 = mode;
   CSignatureAnalyzeDlg& dlg = *w.dialog;
   dlg.OnSpeedChanging(0);
   dlg.OnBnClickedReplayBoth();
   w.now += dlg.Image(1)->GetTotalTime() * 3 / 4;
-  dlg.OnTimer(CSignatureAnalyzeDlg::kReplayTimer1);
+  TickBoth(dlg);
 }
 
-// Stops whatever still replays (side 2 always does: it is never ticked).
+// Stops whatever still replays: "Replay both" stops both when either still runs.
 void StopReplay(Window& w) {
-  w.dialog->OnBnClickedReplayBoth();
+  CSignatureAnalyzeDlg& dlg = *w.dialog;
+  if (dlg.IsReplayTimerActive(1) || dlg.IsReplayTimerActive(2)) dlg.OnBnClickedReplayBoth();
 }
 
 void Tick(benchmark::State& state, Window& w, int mode) {
@@ -146,8 +164,8 @@ void Tick(benchmark::State& state, Window& w, int mode) {
   StartReplay(w, mode);
   for (auto _ : state) {
     w.now += kReplayTimerMs;
-    dlg.OnTimer(CSignatureAnalyzeDlg::kReplayTimer1);
-    if (!dlg.IsReplayTimerActive(1)) {
+    TickBoth(dlg);
+    if (!dlg.IsReplayTimerActive(1) || !dlg.IsReplayTimerActive(2)) {
       state.PauseTiming();
       StopReplay(w);
       StartReplay(w, mode);
@@ -205,6 +223,73 @@ void Step(benchmark::State& state, Window& w, int mode, int strokeLength) {
     QApplication::processEvents();
     right = !right;
   }
+  SetFrameCounter(state);
+}
+
+// A page step of side 1's scroll bar (ten points) and the repaint it asks for.
+void PageStep(QScrollBar& bar, bool right) {
+  bar.triggerAction(right ? QAbstractSlider::SliderPageStepAdd
+                          : QAbstractSlider::SliderPageStepSub);
+  QApplication::processEvents();
+}
+
+// The baseline of the first steps: page steps between points 0 and 10 of the largest signature
+// in `mode` (every one into another stroke), with the tile index built by the first of them.
+void SteadyPageStep(benchmark::State& state, int mode) {
+  Window& w = *g_largest;
+  w.mode1 = mode;
+  CSignatureAnalyzeDlg& dlg = *w.dialog;
+  auto* bar = dlg.findChild<QScrollBar*>("1031");
+  dlg.OnHScroll(SB_LEFT, 0, bar);
+  dlg.Image(1)->Redraw();
+  PageStep(*bar, true);  // builds the index
+  bool right = false;
+  for (auto _ : state) {
+    PageStep(*bar, right);
+    right = !right;
+  }
+  dlg.OnHScroll(SB_LEFT, 0, bar);
+  SetFrameCounter(state);
+}
+
+// The first page step from point 0 after the window opened in `mode`.
+void FirstStepAfterOpen(benchmark::State& state, int mode) {
+  Window& w = *g_largest;
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.dialog->hide();
+    QApplication::processEvents();
+    w.mode1 = mode;
+    w.mode2 = mode;
+    w.Open();  // selects point 0 on both sides
+    auto* bar = w.dialog->findChild<QScrollBar*>("1031");
+    state.ResumeTiming();
+    PageStep(*bar, true);
+  }
+  SetFrameCounter(state);
+}
+
+// The first page step from point 0 after side 1's mode box was changed to `mode` from another.
+void FirstStepAfterModeChange(benchmark::State& state, int mode) {
+  Window& w = *g_largest;
+  CSignatureAnalyzeDlg& dlg = *w.dialog;
+  auto* box = dlg.findChild<QComboBox*>("1060");
+  auto* bar = dlg.findChild<QScrollBar*>("1031");
+  const int other = (mode + 1) % kRenderModeCount;
+  auto choose = [&](int m) {
+    box->setCurrentIndex(box->findData(m));
+    dlg.OnCbnSelchangeMode1();
+    QApplication::processEvents();
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    dlg.OnHScroll(SB_LEFT, 0, bar);
+    choose(other);
+    choose(mode);
+    state.ResumeTiming();
+    PageStep(*bar, true);
+  }
+  dlg.OnHScroll(SB_LEFT, 0, bar);
   SetFrameCounter(state);
 }
 
@@ -297,6 +382,8 @@ int main(int argc, char** argv) {
              [mode](benchmark::State& state) { Tick(state, *g_small, mode); });
   }
   Register("BM_EmptyTick", [](benchmark::State& state) { Tick(state, *g_small, kNoDrawingMode); });
+  Register("BM_EmptyTickLargest",
+           [](benchmark::State& state) { Tick(state, *g_largest, kNoDrawingMode); });
   for (int mode = 0; mode < kRenderModeCount; ++mode) {
     Register("BM_Redraw_mode" + std::to_string(mode),
              [mode](benchmark::State& state) { Redraw(state, mode); });
@@ -312,6 +399,12 @@ int main(int argc, char** argv) {
              [mode](benchmark::State& state) { ModeChange(state, mode); });
     Register("BM_ReplayTickLargest" + suffix[mode],
              [mode](benchmark::State& state) { Tick(state, *g_largest, mode); });
+    Register("BM_PageStepLargest" + suffix[mode],
+             [mode](benchmark::State& state) { SteadyPageStep(state, mode); });
+    Register("BM_FirstStepAfterOpenLargest" + suffix[mode],
+             [mode](benchmark::State& state) { FirstStepAfterOpen(state, mode); });
+    Register("BM_FirstStepAfterModeChangeLargest" + suffix[mode],
+             [mode](benchmark::State& state) { FirstStepAfterModeChange(state, mode); });
   }
   for (int mode = 0; mode < kRenderModeCount; ++mode) {
     Register("BM_AnalyzeStepLong" + suffix[mode], [mode](benchmark::State& state) {
@@ -328,13 +421,13 @@ int main(int argc, char** argv) {
 
   const double periodMs = kReplayTimerMs;
   const double empty = TimeOf(reporter, "BM_EmptyTick");
-  std::printf("\n5,000 points, against the %g ms replay period:\n", periodMs);
+  std::printf("\n5,000 points on both sides, against the %g ms replay period:\n", periodMs);
   for (int mode = 0; mode < kRenderModeCount; ++mode) {
     const double tick = TimeOf(reporter, "BM_ReplayTick_mode" + std::to_string(mode));
     const double redraw = TimeOf(reporter, "BM_Redraw_mode" + std::to_string(mode));
     if (tick < 0) continue;
-    std::printf("  mode %d: tick %.3f ms = %.3f of the period (%.1fx an empty tick)", mode, tick,
-                tick / periodMs, empty > 0 ? tick / empty : 0.0);
+    std::printf("  mode %d: tick of both %.3f ms = %.3f of the period (%.1fx an empty tick)", mode,
+                tick, tick / periodMs, empty > 0 ? tick / empty : 0.0);
     if (redraw >= 0) std::printf("; step %.2f ms = %.2f of the period", redraw, redraw / periodMs);
     std::printf("\n");
   }
@@ -359,6 +452,37 @@ int main(int argc, char** argv) {
   }
   std::printf("  worst: open %.2f  step %.3f  mode change %.2f  tick %.3f\n", worst[0], worst[1],
               worst[2], worst[3]);
+  const double emptyLargest = TimeOf(reporter, "BM_EmptyTickLargest");
+  if (emptyLargest > 0) {
+    std::printf("  an empty tick of both: %.3f ms; ticks of both over it:", emptyLargest);
+    for (int mode = 0; mode < kRenderModeCount; ++mode) {
+      const double tick = TimeOf(reporter, "BM_ReplayTickLargest" + suffix[mode]);
+      if (tick >= 0) std::printf(" mode %d %.1fx", mode, tick / emptyLargest);
+    }
+    std::printf("\n");
+  }
+
+  std::printf(
+      "\nThe first page step into another stroke, which indexes the tiles, over the same step "
+      "with the index built (and over a %.1f ms frame):\n",
+      kFrameMs);
+  double worstFirst[2] = {-1, -1};
+  for (int mode = 0; mode < kRenderModeCount; ++mode) {
+    const double steady = TimeOf(reporter, "BM_PageStepLargest" + suffix[mode]);
+    const double afterOpen = TimeOf(reporter, "BM_FirstStepAfterOpenLargest" + suffix[mode]);
+    const double afterChange =
+        TimeOf(reporter, "BM_FirstStepAfterModeChangeLargest" + suffix[mode]);
+    if (steady <= 0 || afterOpen < 0 || afterChange < 0) continue;
+    std::printf(
+        "  mode %d: steady step %.3f ms; after opening %.1fx (%.3f frames); after a mode "
+        "change %.1fx (%.3f frames)\n",
+        mode, steady, afterOpen / steady, afterOpen / kFrameMs, afterChange / steady,
+        afterChange / kFrameMs);
+    worstFirst[0] = std::max(worstFirst[0], afterOpen / kFrameMs);
+    worstFirst[1] = std::max(worstFirst[1], afterChange / kFrameMs);
+  }
+  std::printf("  worst in frames: after opening %.3f  after a mode change %.3f\n", worstFirst[0],
+              worstFirst[1]);
 
   small.dialog.reset();
   largest.dialog.reset();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cmath>
 #include <string>
 
 #include "tests/support/test_support.h"
@@ -99,6 +100,67 @@ TEST(DibMasks, RoundedShadowRingsFadeInwardToTheOpacity) {
   none.Create(8, 8);
   none.RoundedShadow(kOpacity, 0, true, false, kLevel);
   EXPECT_EQ(none.Pixel(4, 4), 0u);
+}
+
+// Ring i of a rounded shadow of `count` rings is the bitmap's rectangle inset by i with corners
+// of size 3·count − 2i (with the gradient) or 2·(count − i): a corner arc of radius 1.5·count − i
+// or count − i whose centre lies 1.5·count or count from both edges, the same for every ring. A
+// large shadow shows both in its corners: the bitmap's corner pixels stay 0 as far in as the
+// outermost arc, and the white that fills the next-to-last ring shows, fully opaque, wherever the
+// last ring's corner leaves it uncovered (no ring's level, and not the opacity, is 255 here).
+TEST(DibMasks, RoundedShadowCornersAndTheNextToLastRingsWhiteFill) {
+  constexpr int kWidth = 80, kHeight = 60, kCount = 16;
+  constexpr std::uint8_t kOpacity = 200;
+  // Each corner: the bitmap's corner pixel and the direction into the bitmap.
+  struct Corner {
+    int x, y, dx, dy;
+  };
+  const Corner corners[] = {{0, 0, 1, 1},
+                            {kWidth - 1, 0, -1, 1},
+                            {0, kHeight - 1, 1, -1},
+                            {kWidth - 1, kHeight - 1, -1, -1}};
+  auto diagonal = [](const CDIBSection& dib, const Corner& c, int d) {
+    return dib.Pixel(c.x + c.dx * d, c.y + c.dy * d);
+  };
+
+  for (const bool gradient : {true, false}) {
+    SCOPED_TRACE(gradient);
+    CDIBSection dib;
+    dib.Create(kWidth, kHeight);
+    dib.RoundedShadow(kOpacity, kCount, gradient, false, 255);
+    // Along the diagonal from a corner, the outermost arc (radius R about a centre R in from
+    // both edges) is met at R · (1 − 1/√2) − 1/2 pixels: 6.5 with the gradient (R = 24), 4.2
+    // without (R = 16). Probed at least a pixel away from it.
+    const int outside = gradient ? 5 : 3;
+    const int inside = gradient ? 8 : 5;
+    for (const Corner& c : corners) {
+      EXPECT_EQ(diagonal(dib, c, outside), 0u) << c.x << "," << c.y;
+      EXPECT_NE(diagonal(dib, c, inside), 0u) << c.x << "," << c.y;
+    }
+    if (!gradient) continue;
+
+    // The white of the next-to-last ring: opacity 255, in every corner, and only in the band
+    // between the last two rings' arcs (radii 1.5·count − (count − 1) and one more).
+    const double centre = 1.5 * kCount;
+    const double lastRadius = centre - (kCount - 1);
+    int whiteInCorner[2][2] = {};
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        if (dib.Pixel(x, y) != Black(255)) continue;
+        const bool right = x >= kWidth / 2;
+        const bool bottom = y >= kHeight / 2;
+        const double cx = right ? kWidth - 1 - centre : centre;
+        const double cy = bottom ? kHeight - 1 - centre : centre;
+        const double distance = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+        EXPECT_GE(distance, lastRadius - 1.0) << x << "," << y;
+        EXPECT_LE(distance, lastRadius + 2.0) << x << "," << y;
+        ++whiteInCorner[bottom][right];
+      }
+    }
+    for (const auto& row : whiteInCorner) {
+      for (const int count : row) EXPECT_GT(count, 0);
+    }
+  }
 }
 
 TEST(DibMasks, FrameShadowOutlinesWholeOrOnlyRightAndBottom) {

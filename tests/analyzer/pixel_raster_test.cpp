@@ -304,4 +304,73 @@ TEST(SignDataScene, ShapesStayInTheirBoundsAndWithinTheImage) {
   }
 }
 
+// Dynamics 3 with pressures far beyond the side's maximum: pens too wide for the image. Such a line
+// fills the image, hides what came before it and is kept out of the tiles' lists; the tiles of its
+// stroke are every tile; and redrawn tiles still give the whole drawing, at every replay bound.
+TEST(SignDataScene, LinesWiderThanTheImageFillItWithoutEnteringEveryTile) {
+  // Strokes of four points crossing the pad; in every other stroke the third point is pressed
+  // 10,000 times the maximum.
+  std::vector<_tagSIGPOINTDATA> points;
+  std::uint32_t t = 0;
+  for (int stroke = 0; stroke < 40; ++stroke) {
+    for (int i = 0; i < 4; ++i) {
+      const std::int32_t pressure = i == 0 ? 0 : (stroke % 2 == 1 && i == 2 ? 10'000'000 : 300 + i);
+      points.push_back(
+          {10 + (stroke * 37 + i * 90) % 1000, 10 + (stroke * 53 + i * 61) % 700, pressure, t});
+      t += 7;
+    }
+  }
+  SignPointSegments content;
+  content.SetPoints(points.data(), points.size(), nullptr);
+  const ImageFit fit = ComputeImageFit(content.Points(), 200, 140, {});
+  SignDataScene scene;
+  scene.Build(content, kRenderDynamic3, fit, 1000, 200, 140, false);
+  scene.BuildTileIndex();
+  const std::size_t tiles = static_cast<std::size_t>(scene.TileColumns() * scene.TileRows());
+
+  std::size_t fills = 0;
+  for (const ScenePrimitive& shape : scene.Shapes()) {
+    if (!shape.fillsImage) continue;
+    ++fills;
+    EXPECT_EQ(shape.bounds, (PixelBox{0, 0, 200, 140}));
+    EXPECT_EQ(scene.KeyTiles(shape.key).size(), tiles) << shape.key;
+  }
+  EXPECT_EQ(fills, 20u);
+  // The tiles list only the other shapes: far fewer entries than a shape per tile would make.
+  std::size_t entries = 0;
+  for (std::uint32_t tile = 0; tile < tiles; ++tile) entries += scene.TileShapes(tile).size();
+  EXPECT_LT(entries, (scene.Shapes().size() - fills) * 12);
+  // A stroke without a fill keeps its own tiles.
+  EXPECT_LT(scene.KeyTiles(0).size(), tiles);
+
+  RasterScratch scratch;
+  Canvas background(200, 140);
+  const std::uint32_t count = static_cast<std::uint32_t>(points.size());
+  for (const std::uint32_t bound : {kShowEveryPoint, count / 2, 7u, 1u}) {
+    for (const std::int32_t highlight : {0, 1, 5, -1}) {
+      Canvas whole(200, 140);
+      scene.DrawAll(whole.Target(), highlight, bound, scratch);
+      Canvas tiled(200, 140);
+      for (std::uint32_t tile = 0; tile < tiles; ++tile) {
+        scene.RedrawTile(tiled.Target(), background.Target(), tile, highlight, bound, scratch);
+      }
+      ASSERT_EQ(tiled.pixels, whole.pixels) << "bound " << bound << " highlight " << highlight;
+      // Drawn in two runs, as a replay continues a drawing.
+      Canvas continued(200, 140);
+      const std::size_t middle = scene.FirstShapeAt(std::min(bound, count) / 2);
+      scene.Draw(continued.Target(), continued.Target().Bounds(), 0, middle, highlight, bound,
+                 scratch);
+      scene.Draw(continued.Target(), continued.Target().Bounds(), middle, scene.Shapes().size(),
+                 highlight, bound, scratch);
+      ASSERT_EQ(continued.pixels, whole.pixels) << "bound " << bound << " highlight " << highlight;
+    }
+  }
+  // The last fill shown covers every pixel in its stroke's colour (stroke 39's third point is the
+  // last one pressed that hard; highlighted here, so it is (shade, shade, 255)).
+  Canvas last(200, 140);
+  scene.DrawAll(last.Target(), 39, kShowEveryPoint, scratch);
+  EXPECT_EQ(last.At(0, 0) & 0xFFu, 0xFFu);
+  EXPECT_EQ(last.At(199, 139), last.At(0, 0));
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "analyzer/analyze/core/sign_data_scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "graph/safe_convert.h"
@@ -9,8 +10,6 @@ namespace {
 
 constexpr int kCrossHairArm = 20;
 constexpr double kCurveWidth = 2.0;
-// Dynamics 3's pen grows with the pressure; beyond this a line only fills the image anyway.
-constexpr double kWidestPen = 256.0;
 
 constexpr std::uint32_t Rgb(int r, int g, int b) {
   return 0xFF000000u | (static_cast<std::uint32_t>(r & 0xFF) << 16) |
@@ -49,9 +48,22 @@ Stroke StrokeFor(int mode, std::int32_t p, std::int32_t maxPressure) {
     const double q = maxPressure > 0 ? static_cast<double>(p) / maxPressure : 0.0;
     // The shade wraps as a byte for pressures above the maximum.
     s.shade = static_cast<int>((std::int64_t{175} - graph::TruncToInt(q * 175.0)) & 0xFF);
-    s.width = std::clamp(2.0 + 10.0 * q, 0.0, kWidestPen);
+    // No bound here: a line too wide for the image becomes a fill of the image.
+    s.width = std::max(2.0 + 10.0 * q, 0.0);
   }
   return s;
+}
+
+// The pen width from which a round-capped line with an end at `p` covers every pixel of a
+// width × height image fully: twice the distance from `p` to the image's farthest corner, plus
+// the pixel of smoothing and one for rounding. Any pen at least this wide draws the same pixels
+// as a fill of the whole image.
+double ImageFillingWidth(ImagePoint p, int width, int height) {
+  const double x = p.x;
+  const double y = p.y;
+  const double farX = std::max(std::fabs(x), std::fabs(width - x));
+  const double farY = std::max(std::fabs(y), std::fabs(height - y));
+  return 2.0 * std::hypot(farX, farY) + 2.0;
 }
 
 // A shape of stroke `key`, shown with point `point`, drawn in `other` or, highlighted, in
@@ -105,11 +117,13 @@ void SignDataScene::Build(const SignPointSegments& content, int mode, const Imag
   height_ = std::max(height, 0);
   shapes_.clear();
   path_.clear();
-  runStarts_.clear();
+  fills_.clear();
   tileStart_.clear();
   tileShapes_.clear();
   keyStart_.clear();
   keyTiles_.clear();
+  keyFills_.clear();
+  allTiles_.clear();
   columns_ = rows_ = 0;
 
   const std::span<const CSigPointSegmentData> points = content.Points();
@@ -126,12 +140,6 @@ void SignDataScene::Build(const SignPointSegments& content, int mode, const Imag
   // one per point and segment.
   shapes_.reserve(mode == kRenderPoints ? 2 * points.size()
                                         : points.size() + content.SegmentLengths().size());
-  std::uint32_t start = 0;
-  for (const int length : content.SegmentLengths()) {
-    runStarts_.push_back(start);
-    start += static_cast<std::uint32_t>(std::max(length, 0));
-  }
-
   switch (mode) {
     case kRenderPoints:
       BuildPoints(content, applyLimit);
@@ -154,16 +162,10 @@ void SignDataScene::Build(const SignPointSegments& content, int mode, const Imag
 }
 
 std::int32_t SignDataScene::CurrentKey(const SignPointSegments& content) const {
-  if (mode_ != kRenderBeziers && mode_ != kRenderCardinals) return content.GetCurrentSegment();
-  // Curves highlight the run of the segment lengths that holds the current point.
-  const int current = content.GetCurrentPoint();
-  const std::uint32_t total = static_cast<std::uint32_t>(content.GetPointCount());
-  if (current < 0 || runStarts_.empty() || static_cast<std::uint32_t>(current) >= total) {
-    return static_cast<std::int32_t>(runStarts_.size());
-  }
-  const auto it =
-      std::upper_bound(runStarts_.begin(), runStarts_.end(), static_cast<std::uint32_t>(current));
-  return static_cast<std::int32_t>(it - runStarts_.begin()) - 1;
+  // Every mode highlights the current point's segment. Curves are keyed by their run of the
+  // segment lengths, which is the segment's index; the points before the first pen-up point
+  // belong to no segment (-1), so while one of them is current no curve is highlighted.
+  return content.GetCurrentSegment();
 }
 
 void SignDataScene::AddRect(int x, int y, int w, int h, std::int32_t key, std::uint32_t point,
@@ -183,6 +185,13 @@ void SignDataScene::AddCapsule(ImagePoint a, ImagePoint b, double width, std::in
   s.b = At(b);
   s.bounds = CapsuleBounds(s.a, s.b, width, {0, 0, width_, height_});
   shapes_.push_back(s);
+}
+
+void SignDataScene::AddImageFill(std::int32_t key, std::uint32_t point, std::uint32_t other,
+                                 std::uint32_t current) {
+  fills_.push_back(static_cast<std::uint32_t>(shapes_.size()));
+  AddRect(0, 0, width_, height_, key, point, other, current);
+  shapes_.back().fillsImage = true;
 }
 
 void SignDataScene::AddPolyline(std::size_t firstPathPoint, std::int32_t key, std::uint32_t point,
@@ -258,6 +267,8 @@ void SignDataScene::BuildDynamics(const SignPointSegments& content, std::int32_t
       } else {
         AddRect(at.x - 2, at.y - 2, 2, 2, key, point, other, current);
       }
+    } else if (mode == kRenderDynamic3 && stroke.width >= ImageFillingWidth(at, width_, height_)) {
+      AddImageFill(key, point, other, current);
     } else {
       AddCapsule(previous, at, stroke.width, key, point, other, current);
     }
@@ -395,6 +406,7 @@ void SignDataScene::Draw(const PixelTarget& target, const PixelBox& clip, std::s
                          std::size_t last, std::int32_t currentKey, std::uint32_t bound,
                          RasterScratch& scratch) const {
   last = std::min(last, shapes_.size());
+  first = std::max(first, LastFillBefore(last, bound));
   for (std::size_t i = first; i < last; ++i) {
     const ScenePrimitive& s = shapes_[i];
     if (s.point >= bound || s.bounds.Intersected(clip).IsEmpty()) continue;
@@ -405,6 +417,15 @@ void SignDataScene::Draw(const PixelTarget& target, const PixelBox& clip, std::s
 void SignDataScene::DrawAll(const PixelTarget& target, std::int32_t currentKey, std::uint32_t bound,
                             RasterScratch& scratch) const {
   Draw(target, target.Bounds(), 0, shapes_.size(), currentKey, bound, scratch);
+}
+
+std::size_t SignDataScene::LastFillBefore(std::size_t last, std::uint32_t bound) const {
+  // The fills before `last`, then of those the ones shown below `bound` (a prefix: their points
+  // ascend).
+  const auto end = std::lower_bound(fills_.begin(), fills_.end(), last);
+  const auto shown = std::partition_point(
+      fills_.begin(), end, [&](std::uint32_t i) { return shapes_[i].point < bound; });
+  return shown == fills_.begin() ? 0 : *(shown - 1);
 }
 
 std::size_t SignDataScene::FirstShapeAt(std::uint32_t point) const {
@@ -425,13 +446,17 @@ void SignDataScene::BuildTileIndex() {
   keyStart_.clear();
   keyTiles_.clear();
 
-  // Shapes per tile, in drawing order (a counting sort).
-  for (const ScenePrimitive& s : shapes_)
+  // Shapes per tile, in drawing order (a counting sort). Fills of the whole image are left out:
+  // a tile's redraw finds them in fills_.
+  for (const ScenePrimitive& s : shapes_) {
+    if (s.fillsImage) continue;
     ForEachTile(s.bounds, columns_, [&](std::uint32_t t) { ++tileStart_[t + 1]; });
+  }
   for (std::size_t t = 0; t < tiles; ++t) tileStart_[t + 1] += tileStart_[t];
   tileShapes_.resize(tileStart_[tiles]);
   std::vector<std::uint32_t> fill(tileStart_.begin(), tileStart_.end() - 1);
   for (std::size_t i = 0; i < shapes_.size(); ++i) {
+    if (shapes_[i].fillsImage) continue;
     ForEachTile(shapes_[i].bounds, columns_,
                 [&](std::uint32_t t) { tileShapes_[fill[t]++] = static_cast<std::uint32_t>(i); });
   }
@@ -462,8 +487,20 @@ void SignDataScene::BuildTileIndex() {
   }
   std::vector<std::uint32_t> stamp(tiles, 0);
   keyStart_.assign(keys + 1, 0);
+  keyFills_.assign(keys, false);
+  for (const std::uint32_t i : fills_)
+    keyFills_[static_cast<std::size_t>(shapes_[i].key - lowest)] = true;
+  if (!fills_.empty()) {
+    allTiles_.resize(tiles);
+    for (std::size_t t = 0; t < tiles; ++t) allTiles_[t] = static_cast<std::uint32_t>(t);
+  }
   for (std::size_t k = 0; k < keys; ++k) {
     const std::size_t from = keyTiles_.size();
+    if (keyFills_[k]) {
+      // Every tile, without a list of its own.
+      keyStart_[k + 1] = static_cast<std::uint32_t>(keyTiles_.size());
+      continue;
+    }
     for (std::uint32_t j = byKeyStart[k]; j < byKeyStart[k + 1]; ++j) {
       ForEachTile(shapes_[byKey[j]].bounds, columns_, [&](std::uint32_t t) {
         if (stamp[t] == k + 1) return;
@@ -494,6 +531,7 @@ std::span<const std::uint32_t> SignDataScene::KeyTiles(std::int32_t key) const {
   const std::int64_t k = std::int64_t{key} - firstKey_;
   if (k < 0 || static_cast<std::size_t>(k) + 1 >= keyStart_.size()) return {};
   const std::size_t i = static_cast<std::size_t>(k);
+  if (i < keyFills_.size() && keyFills_[i]) return allTiles_;
   return std::span<const std::uint32_t>(keyTiles_).subspan(keyStart_[i],
                                                            keyStart_[i + 1] - keyStart_[i]);
 }
@@ -502,6 +540,14 @@ std::vector<std::uint32_t> SignDataScene::TilesOfPoints(std::uint32_t from,
                                                         std::uint32_t to) const {
   std::vector<std::uint32_t> tiles;
   if (columns_ <= 0 || rows_ <= 0 || from >= to) return tiles;
+  // A fill of the whole image among them touches every tile.
+  for (const std::uint32_t i : fills_) {
+    if (shapes_[i].point >= from && shapes_[i].point < to) {
+      tiles.resize(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_));
+      for (std::size_t t = 0; t < tiles.size(); ++t) tiles[t] = static_cast<std::uint32_t>(t);
+      return tiles;
+    }
+  }
   auto byPoint = [](const ScenePrimitive& s, std::uint32_t value) { return s.point < value; };
   const auto first = shapes_.begin();
   const auto split = first + static_cast<std::ptrdiff_t>(std::min(runEnd_, shapes_.size()));
@@ -526,9 +572,14 @@ void SignDataScene::RedrawTile(const PixelTarget& target, const PixelTarget& bac
   for (int y = box.top; y < box.bottom; ++y) {
     std::memcpy(target.Row(y) + box.left, background.Row(y) + box.left, rowBytes);
   }
+  // The last fill of the whole image shown hides what lies before it, in this tile too.
+  const std::size_t fill = LastFillBefore(shapes_.size(), bound);
+  if (fill < shapes_.size() && shapes_[fill].fillsImage && shapes_[fill].point < bound) {
+    DrawShape(shapes_[fill], target, box, currentKey, scratch);
+  }
   for (const std::uint32_t i : TileShapes(tile)) {
     const ScenePrimitive& s = shapes_[i];
-    if (s.point >= bound) continue;
+    if (s.point >= bound || i < fill) continue;
     DrawShape(s, target, box, currentKey, scratch);
   }
 }

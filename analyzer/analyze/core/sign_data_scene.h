@@ -13,6 +13,12 @@
 // each stroke the tiles its shapes can touch. Redrawing a tile means laying its background and
 // drawing its shapes in order clipped to it; as the rasteriser's pixels do not depend on the clip,
 // that gives the pixels of a whole drawing.
+//
+// A line pressed so hard that its pen covers every pixel of the image (dynamics 3 scales the pen
+// with the pressure, without limit) becomes a fill of the whole image, which gives the same
+// pixels. Such a fill hides everything drawn before it, so a pass starts at the last fill it
+// shows; and it is kept out of the tiles' lists, so hostile pressures cost neither a pass per
+// hidden line nor an index entry per tile and line.
 
 #include <cstdint>
 #include <limits>
@@ -59,7 +65,8 @@ struct ScenePrimitive {
   PointF b;
   std::uint32_t pathFirst = 0;
   std::uint32_t pathCount = 0;
-  PixelBox bounds;  // the pixels it can touch, within the image
+  PixelBox bounds;          // the pixels it can touch, within the image
+  bool fillsImage = false;  // a kRect over the whole image, which hides every shape before it
 };
 
 // Which shapes a pass shows: those whose point lies before `bound`.
@@ -104,8 +111,8 @@ class SignDataScene {
   PixelBox TileBox(std::uint32_t tile) const;
   // The shapes that can touch `tile`, ascending.
   std::span<const std::uint32_t> TileShapes(std::uint32_t tile) const;
-  // The tiles that the shapes of stroke `key` can touch, ascending; empty for a key without
-  // shapes.
+  // The tiles that the shapes of stroke `key` can touch, ascending (every tile for a stroke with
+  // a fill of the whole image); empty for a key without shapes.
   std::span<const std::uint32_t> KeyTiles(std::int32_t key) const;
   // The tiles that the shapes of points `from` ... `to` - 1 can touch, ascending.
   std::vector<std::uint32_t> TilesOfPoints(std::uint32_t from, std::uint32_t to) const;
@@ -130,6 +137,11 @@ class SignDataScene {
                   std::uint32_t other, std::uint32_t current);
   void AddPolyline(std::size_t firstPathPoint, std::int32_t key, std::uint32_t point,
                    std::uint32_t other, std::uint32_t current, double width);
+  void AddImageFill(std::int32_t key, std::uint32_t point, std::uint32_t other,
+                    std::uint32_t current);
+  // The index of the last fill of the whole image before shape `last` that is shown below
+  // `bound`; 0 when there is none (nothing before it is hidden).
+  std::size_t LastFillBefore(std::size_t last, std::uint32_t bound) const;
   void DrawShape(const ScenePrimitive& shape, const PixelTarget& target, const PixelBox& clip,
                  std::int32_t currentKey, RasterScratch& scratch) const;
 
@@ -141,8 +153,9 @@ class SignDataScene {
   // Shapes ascend by point in [0, runEnd_) and again in [runEnd_, end) (the points mode's dots).
   std::size_t runEnd_ = 0;
   std::vector<PointF> path_;
-  // Curves: the first point of each segment run, for the highlight key of a point.
-  std::vector<std::uint32_t> runStarts_;
+  // The shapes that fill the whole image, ascending (only dynamics 3 makes them; its shapes
+  // ascend by point, so their points ascend too).
+  std::vector<std::uint32_t> fills_;
 
   int columns_ = 0;
   int rows_ = 0;
@@ -151,6 +164,8 @@ class SignDataScene {
   std::int32_t firstKey_ = 0;            // the smallest key; keys index keyStart_ from it
   std::vector<std::uint32_t> keyStart_;  // key k's tiles: keyTiles_[keyStart_[k - firstKey_] ...]
   std::vector<std::uint32_t> keyTiles_;
+  std::vector<bool> keyFills_;           // key k has a fill of the whole image: every tile
+  std::vector<std::uint32_t> allTiles_;  // 0, 1, ... every tile, for such keys
 };
 
 // The number of points shown at `content`'s replay limit when its times ascend: the shown
