@@ -386,9 +386,8 @@ std::u16string Document::FieldValue(int index) {
   QPDFObjectHandle holder = InheritedFieldHolder(*f, "/V");
   if (holder.isNull()) return {};
   QPDFObjectHandle value = holder.getKey("/V");
-  if (value.isString()) return TextOfStringBytes(value.getStringValue());
   if (value.isName()) return ToUtf16(value.getName().substr(1));
-  if (value.isStream()) {
+  if (value.isStream() || value.isString()) {
     const auto& read = streamValues_.At(fields_, static_cast<std::size_t>(index) - 1);
     return read.text ? *read.text : std::u16string();
   }
@@ -424,7 +423,7 @@ bool Document::FieldValueDamaged(int index) {
     if (FieldTypeCode(*f) != DPL_FIELD_SIGNATURE) {
       // A text held in a stream that does not decode, or that the library will not give
       // (past the cap of one value or the document's budget), is a value lost as well.
-      return value.isStream() &&
+      return (value.isStream() || value.isString()) &&
              !streamValues_.At(fields_, static_cast<std::size_t>(index) - 1).text;
     }
     if (!value.isDictionary()) return true;

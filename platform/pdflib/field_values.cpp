@@ -28,11 +28,11 @@ StreamFieldValues::Value StreamFieldValues::read(const FormField& field) {
     QPDFObjectHandle holder = InheritedFieldHolder(field, "/V");
     if (holder.isNull()) return value;
     object = holder.getKey("/V");
-    if (!object.isStream()) return value;
+    if (!object.isStream() && !object.isString()) return value;
   } catch (const std::exception&) {
     return value;
   }
-  value.isStream = true;
+  value.budgeted = true;
   const std::size_t remaining = budget_ - spent_;
   std::size_t charge = 0;
   SharedText text;
@@ -47,8 +47,10 @@ StreamFieldValues::Value StreamFieldValues::read(const FormField& field) {
     return value;  // the budget is spent: nothing more is decoded
   } else {
     // Caps only shrink as the budget is spent: a value that did not decode within one never
-    // decodes within a later one, so failures are kept as well.
-    text = decode(object, std::min(valueCap_, remaining), charge);
+    // decodes within a later one, so failures are kept as well. A string is read as it
+    // stands: a long one, named by many fields, costs as much as a stream would.
+    text = object.isString() ? textOf(object, std::min(valueCap_, remaining), charge)
+                             : decode(object, std::min(valueCap_, remaining), charge);
     // A text the budget cannot take is never handed out, so it is not kept either.
     if (charge > remaining) text.reset();
     if (id) cache_.emplace(*id, text);
@@ -60,6 +62,22 @@ StreamFieldValues::Value StreamFieldValues::read(const FormField& field) {
   spent_ += charge;
   value.text = std::move(text);
   return value;
+}
+
+StreamFieldValues::SharedText StreamFieldValues::textOf(QPDFObjectHandle string, std::size_t cap,
+                                                        std::size_t& charge) {
+  SharedText text;
+  try {
+    const std::string bytes = string.getStringValue();
+    charge = bytes.size();
+    if (bytes.size() <= cap) {
+      text = std::make_shared<const std::u16string>(TextOfStringBytes(bytes));
+      charge = std::max(charge, text->size() * sizeof(char16_t));
+    }
+  } catch (const std::exception&) {
+    text.reset();
+  }
+  return text;
 }
 
 StreamFieldValues::SharedText StreamFieldValues::decode(QPDFObjectHandle stream, std::size_t cap,

@@ -1,6 +1,6 @@
 #pragma once
-// The texts of form field values held in streams (long text), read once per document and
-// against one budget for the document.
+// The texts of form field values held in streams (long text) and strings, read once per
+// document and against one budget for the document.
 //
 // A few kilobytes of a file can name a stream that inflates to gigabytes, and many fields can
 // name the same stream. Each stream is therefore decoded at most once (its failure is kept as
@@ -33,7 +33,9 @@ std::u16string TextOfStringBytes(const std::string& bytes);
 class StreamFieldValues {
  public:
   struct Value {
-    bool isStream = false;  // the field's inherited /V is a stream (never for a signature field)
+    // The field's inherited /V is a stream or a string (never for a signature field): its text
+    // is read within the budget.
+    bool budgeted = false;
     // The value's text; null when it cannot be given.
     std::shared_ptr<const std::u16string> text;
   };
@@ -57,6 +59,7 @@ class StreamFieldValues {
   // Each value is charged the larger of the bytes its filters produced and the bytes of the
   // text kept for it; a value that does not decode, what was decoded until that was found.
   SharedText decode(QPDFObjectHandle stream, std::size_t cap, std::size_t& charge);
+  SharedText textOf(QPDFObjectHandle string, std::size_t cap, std::size_t& charge);
 
   std::size_t valueCap_, budget_;
   std::size_t spent_ = 0;
