@@ -121,8 +121,8 @@ class CDokmoraDlg : public QDialog, public ReportSink {
   HRESULT VerifySignatureFields(const QString& path, int& shown, bool* answeredNo = nullptr);
   // Shows what the fields shown now do not tell: each signature that an earlier revision held
   // and a later update removed or hid, fields past the PDF library's bound, earlier revisions
-  // that cannot be read; `shown` counts the messages, `answeredNo` tells whether the user ended
-  // the walk.
+  // that cannot be read; `shown` counts the messages that stand for signatures (all but the
+  // last kind), `answeredNo` tells whether the user ended the walk.
   void ShowSignatureHistory(const QString& path, int& shown, bool* answeredNo);
   // The field's rectangle in the document view's coordinates (points, top-left origin of the
   // page as shown; see FieldViewRect): S_OK, or E_FAIL without a PDF library and for a field

@@ -192,14 +192,17 @@ void CDokmoraDlg::ShowSignatureHistory(const QString& path, int& shown, bool* an
   const SignatureHistoryFindings history = CheckSignatureHistory(*pdfLibrary_, revisions);
   if (pdfLibrary_->SelectedDocument() == selected) pdfLibrary_->RemoveDocument(selected);
 
-  std::vector<std::string> texts;
+  // A signature removed and fields never read stand for signatures; earlier revisions that
+  // cannot be read are said, and the document is then judged as it stands (by its seal, when
+  // nothing else was shown).
+  std::vector<std::pair<std::string, bool>> texts;
   for (const RemovedSignature& removed : history.removed) {
-    texts.push_back(RemovedSignatureText(removed));
+    texts.emplace_back(RemovedSignatureText(removed), true);
   }
-  if (history.fieldsIncomplete) texts.push_back(UnreadFieldsText(history.fieldsRead));
-  if (history.historyUnreadable) texts.push_back(UnreadHistoryText());
-  for (const std::string& text : texts) {
-    ++shown;
+  if (history.fieldsIncomplete) texts.emplace_back(UnreadFieldsText(history.fieldsRead), true);
+  if (history.historyUnreadable) texts.emplace_back(UnreadHistoryText(), false);
+  for (const auto& [text, signature] : texts) {
+    if (signature) ++shown;
     if (ShowProductMessage(prompts_, text, MB_YESNO | MB_ICONWARNING) == IDNO) {
       if (answeredNo) *answeredNo = true;
       return;

@@ -15,7 +15,9 @@
 #include "platform/controls/document_view.h"
 #include "platform/winapi/format_text.h"
 #include "platform/winapi/string_table.h"
+#include "support/test_paths.h"
 #include "tests/keys/forgery_fixtures.h"
+#include "tests/support/test_support.h"
 #include "tests/verifier/dokmora_fixtures.h"
 #include "tests/verifier/gui_harness.h"
 #include "tests/verifier/integrity_fixtures.h"
@@ -401,6 +403,19 @@ TEST(IntegrityCheck, ASignatureALaterUpdateHidIsNamedNotPassedOver) {
   EXPECT_EQ(flooded[1], Text(2381, {Text(2538), Text(2537, {dokmora::GroupedNumber(100000)})}));
   // Answering No at the first ends the walk.
   EXPECT_EQ(Check(h, keytest::Forgery("sig-fields-flood"), {IDNO}).size(), 1u);
+}
+
+// A file whose cross-reference chain cannot be followed (its last section names itself as the
+// one before) hides its earlier revisions: that is said, and the document is then judged as it
+// stands.
+TEST(IntegrityCheck, EarlierRevisionsThatCannotBeReadAreSaid) {
+  DialogHarness h("integrity-chain");
+  ASSERT_TRUE(h.Init());
+  const std::filesystem::path root =
+      std::filesystem::path(testpaths::kFixtureDir) / "revision-chains";
+  testsupport::MakeOnce(root, {{"make_revision_chains.py", {(root / "files").string()}}});
+  EXPECT_EQ(Check(h, root / "files" / "loop.pdf", {IDYES}),
+            (std::vector<std::string>{Text(2381, {Text(2540), Text(2539)}), Text(2049)}));
 }
 
 // A signature field, signed or unsigned, beside a content-signing field: the content-signing

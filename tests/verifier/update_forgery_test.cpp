@@ -11,6 +11,7 @@
 
 #include "platform/winapi/format_text.h"
 #include "platform/winapi/string_table.h"
+#include "support/test_paths.h"
 #include "tests/keys/content_signing_fixtures.h"
 #include "tests/keys/forgery_fixtures.h"
 #include "tests/support/test_support.h"
@@ -167,6 +168,20 @@ TEST_F(UpdateForgeries, ARecordBehindManyRevisionsAndFieldsIsFound) {
   EXPECT_EQ(run.rows[0].title, facts.at("field"));
   EXPECT_EQ(run.rows[0].status, "0") << run.rows[0].note;
   EXPECT_EQ(run.rows[0].trust, "trusted");
+}
+
+// A file whose cross-reference chain loops hides its earlier revisions: the field checker says
+// so, with the exit status of a damaged document.
+TEST_F(UpdateForgeries, EarlierRevisionsThatCannotBeReadAreSaid) {
+  const std::filesystem::path root =
+      std::filesystem::path(testpaths::kFixtureDir) / "revision-chains";
+  testsupport::MakeOnce(root, {{"make_revision_chains.py", {(root / "files").string()}}});
+  const testsupport::FieldcheckRun run = Check(root / "files" / "loop.pdf");
+  EXPECT_EQ(run.exit, 5) << run.output;
+  ASSERT_EQ(run.rows.size(), 1u) << run.output;
+  EXPECT_EQ(run.rows[0].title, LoadString(2540));
+  EXPECT_EQ(run.rows[0].verdict, "DAMAGED");
+  EXPECT_EQ(run.rows[0].note, LoadString(2539));
 }
 
 // What the forgeries were made from reads as it did.
