@@ -55,8 +55,7 @@ constexpr std::uint32_t kMarkersDisagree = 2520;
 constexpr std::uint32_t kUnmarkedRevision = 2521;
 constexpr std::uint32_t kRevisionOutOfOrder = 2522;
 constexpr std::uint32_t kStrayMarker = 2523;
-constexpr std::uint32_t kMoreLaterFields = 2524;  // "and %d more"
-constexpr std::size_t kMostLaterFieldsNamed = 50;
+constexpr std::uint32_t kMoreUnnamed = 2524;  // "and %d more"
 
 // The record's sign data for the pad path: everything from the biometric part on.
 std::vector<std::uint8_t> BiometricPart(const std::vector<std::uint8_t>& signData) {
@@ -74,6 +73,12 @@ std::int64_t FileLength(const std::filesystem::path& document) {
 
 std::string Number(std::int64_t value) {
   return std::to_string(value);
+}
+
+// What ends a list cut short: how many more it had.
+std::string MoreUnnamed(std::size_t count) {
+  return FormatText(LoadString(kMoreUnnamed),
+                    {static_cast<int>(std::min<std::size_t>(count, INT32_MAX))});
 }
 
 // One change the record's update made besides attaching its field, as a sentence.
@@ -313,10 +318,7 @@ std::vector<std::string> Notes(const ContentSignature& cs, const ContentSigningF
   if (!place.updateChanges.empty()) {
     line(LoadString(kUpdateChangedMore));
     for (const SigningUpdateChange& change : place.updateChanges) line(UpdateChangeText(change));
-    if (place.updateChangesUnnamed > 0) {
-      line(FormatText(LoadString(kMoreLaterFields), {static_cast<int>(std::min<std::size_t>(
-                                                        place.updateChangesUnnamed, INT32_MAX))}));
-    }
+    if (place.updateChangesUnnamed > 0) line(MoreUnnamed(place.updateChangesUnnamed));
   }
   if (!place.disagreements.empty()) line(DisagreementsText(place.disagreements));
   if (!place.located()) {
@@ -330,18 +332,11 @@ std::vector<std::string> Notes(const ContentSignature& cs, const ContentSigningF
     } else {
       // A long list is cut short: the count of the rest says how long it was.
       std::string names;
-      std::size_t named = 0;
       for (const LaterContentSigning& later : found.later) {
-        if (named == kMostLaterFieldsNamed) break;
         if (!names.empty()) names += ", ";
         names += Utf16ToUtf8(later.title) + " (" + StandingWord(later.standing) + ")";
-        ++named;
       }
-      if (named < found.later.size()) {
-        names += " " + FormatText(LoadString(kMoreLaterFields),
-                                  {static_cast<int>(std::min<std::size_t>(
-                                      found.later.size() - named, INT32_MAX))});
-      }
+      if (found.laterUnnamed > 0) names += " " + MoreUnnamed(found.laterUnnamed);
       line(FormatText(LoadString(kLaterFields), {names}));
     }
   }
@@ -414,26 +409,18 @@ std::vector<ContentSigningJudgement> JudgeContentSigningFields(
         if (LaterThan(fields[k], place.revision)) later->second.push_back(k);
       }
     }
-    for (std::size_t k : later->second) {
+    // Each field names the first of the list and counts the rest, so that thousands of fields
+    // after thousands of records cost no more than the list itself.
+    const std::vector<std::size_t>& after = later->second;
+    for (std::size_t k : after) {
+      if (j.found.later.size() == kMostLaterFieldsNamed) break;
       if (k != i) j.found.later.push_back({fields[k].title, judged[k].standing});
     }
+    const bool listsItself = std::binary_search(after.begin(), after.end(), i);
+    j.found.laterUnnamed = after.size() - (listsItself ? 1 : 0) - j.found.later.size();
     j.text = ContentSigningResultText(fields[i].cs(), j.found);
   }
   return judged;
-}
-
-std::vector<LaterContentSigning> LaterContentSigningFields(
-    const std::vector<ContentSigningFieldRecord>& fields,
-    const std::vector<ContentSigningJudgement>& judged, std::size_t at) {
-  std::vector<LaterContentSigning> later;
-  const ContentSigningPlace& place = fields[at].place;
-  if (!place.located()) return later;
-  for (std::size_t i = 0; i < fields.size() && i < judged.size(); ++i) {
-    if (i != at && LaterThan(fields[i], place.revision)) {
-      later.push_back({fields[i].title, judged[i].standing});
-    }
-  }
-  return later;
 }
 
 ContentSigningLine ContentSigningFieldLine(const ContentSigningFieldRecord& field,

@@ -64,10 +64,15 @@ struct ContentSigningFindings {
   std::int64_t fileLength = -1;  // -1: the file could not be measured
   bool fileShorter = false;      // the file ends before the RevisionLength the record names
   ContentSigningPlace place;     // the revision the record was written in
-  // The content-signing fields added after this record was written (filled by
-  // JudgeContentSigningFields, or by the caller).
+  // The content-signing fields added after this record was written, the first
+  // kMostLaterFieldsNamed of them in field order, and how many more there are (filled by
+  // JudgeContentSigningFields, or by the caller). A forger can add thousands: each verdict
+  // keeps a short list, never all of them.
   std::vector<LaterContentSigning> later;
+  std::size_t laterUnnamed = 0;
 };
+
+inline constexpr std::size_t kMostLaterFieldsNamed = 50;
 
 // Checks `cs` against `document`; `place` is where the record was written in it
 // (LocateContentSigningRevisions). The caller resets the record for the field (a decryption of
@@ -94,12 +99,6 @@ struct ContentSigningJudgement {
 std::vector<ContentSigningJudgement> JudgeContentSigningFields(
     const std::vector<ContentSigningFieldRecord>& fields, const std::filesystem::path& document,
     SignatureFieldInfo& record);
-
-// The fields of `fields` with data that were added, or whose records were written, in a later
-// revision than the record of fields[at], with the standings of `judged`.
-std::vector<LaterContentSigning> LaterContentSigningFields(
-    const std::vector<ContentSigningFieldRecord>& fields,
-    const std::vector<ContentSigningJudgement>& judged, std::size_t at);
 
 // The status, word and note of a field as the field checker prints it: 0 VALID with nothing
 // after it, 1 VALID for what it covers with later revisions after it or more changed by its

@@ -19,6 +19,7 @@
 #include "platform/winapi/string_table.h"
 #include "support/test_paths.h"
 #include "tests/keys/content_signing_fixtures.h"
+#include "tests/keys/forgery_fixtures.h"
 #include "tests/keys/key_fixtures.h"
 #include "tests/support/test_support.h"
 #include "tests/verify/verify_test_support.h"
@@ -706,6 +707,30 @@ TEST_F(ContentSigningCheckTest, WhatTheRecordsUpdateChangesBesidesTheField) {
     EXPECT_TRUE(Has(verdict.text, 2500)) << verdict.text;
     EXPECT_TRUE(Has(verdict.text, 2453)) << verdict.text;
   }
+}
+
+// Each verdict keeps the first of the fields after its record and a count of the rest, never the
+// whole list: a forger's thousands of fields after thousands of copies of a record would make
+// the lists grow with the square of the fields.
+TEST_F(ContentSigningCheckTest, EachVerdictKeepsAShortListOfTheFieldsAfterIt) {
+  const std::filesystem::path document = keytest::Forgery("cs-later-flood");
+  const auto facts = keytest::ForgeryFacts("cs-later-flood");
+  const std::size_t added = std::stoul(facts.at("copies")) + std::stoul(facts.at("dummies"));
+  const std::vector<ContentSigningFieldRecord> fields = Fields(document);
+  const std::vector<ContentSigningJudgement> judged =
+      JudgeContentSigningFields(fields, document, record);
+  ASSERT_EQ(fields.size(), added + 1);
+  std::size_t withRecord = 0;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (judged[i].standing != ContentSigningStanding::kChangedAfterSigning) continue;
+    ++withRecord;
+    SCOPED_TRACE(Utf16ToUtf8(fields[i].title));
+    // The honest field is followed by every added field, a copy by every one but itself.
+    const std::size_t after = added - (i == 0 ? 0 : 1);
+    EXPECT_EQ(judged[i].found.later.size(), kMostLaterFieldsNamed);
+    EXPECT_EQ(judged[i].found.laterUnnamed, after - kMostLaterFieldsNamed);
+  }
+  EXPECT_EQ(withRecord, 1 + std::stoul(facts.at("copies")));
 }
 
 }  // namespace

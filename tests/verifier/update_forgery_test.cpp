@@ -16,6 +16,7 @@
 #include "tests/keys/forgery_fixtures.h"
 #include "tests/support/test_support.h"
 #include "verifier/integrity/field_verification.h"
+#include "verify/content_signing_check.h"
 #include "verify/dokmora_strings.h"
 
 namespace {
@@ -168,6 +169,37 @@ TEST_F(UpdateForgeries, ARecordBehindManyRevisionsAndFieldsIsFound) {
   EXPECT_EQ(run.rows[0].title, facts.at("field"));
   EXPECT_EQ(run.rows[0].status, "0") << run.rows[0].note;
   EXPECT_EQ(run.rows[0].trust, "trusted");
+}
+
+// Dummy fields added after a record, more than a verdict names: each record's line names the
+// first of them and counts the rest, and copies of the record, added after it, read changed
+// after signing as well.
+TEST_F(UpdateForgeries, ManyLaterFieldsAreNamedInPartAndCounted) {
+  const auto facts = keytest::ForgeryFacts("cs-later-flood");
+  const std::size_t copies = std::stoul(facts.at("copies"));
+  const std::size_t dummies = std::stoul(facts.at("dummies"));
+  const testsupport::FieldcheckRun run = Check(keytest::Forgery("cs-later-flood"));
+  ASSERT_EQ(run.rows.size(), 1 + copies + dummies) << run.output;
+  for (std::size_t i = 0; i <= copies; ++i) {
+    const Line& line = run.rows[i];
+    SCOPED_TRACE(line.title);
+    EXPECT_EQ(line.status, "1");
+    // The honest field has every added field after it, a copy every one but itself.
+    const std::size_t after = copies + dummies - (i == 0 ? 0 : 1);
+    ASSERT_GT(after, kMostLaterFieldsNamed);
+    EXPECT_TRUE(Has(line, Text(2524, {static_cast<int>(after - kMostLaterFieldsNamed)})))
+        << line.note;
+    std::size_t named = 0;
+    for (std::size_t at = line.note.find("ondrevik_CS_"); at != std::string::npos;
+         at = line.note.find("ondrevik_CS_", at + 1)) {
+      ++named;
+    }
+    EXPECT_EQ(named, kMostLaterFieldsNamed) << line.note;
+  }
+  for (std::size_t i = copies + 1; i < run.rows.size(); ++i) {
+    EXPECT_EQ(run.rows[i].status, "4") << run.rows[i].title;
+    EXPECT_EQ(run.rows[i].verdict, "INVALID");
+  }
 }
 
 // A file whose cross-reference chain loops hides its earlier revisions: the field checker says
