@@ -12,6 +12,7 @@
 #include "platform/pdflib/document.h"
 #include "platform/pdflib/page_geometry.h"
 #include "platform/pdflib/stream_data.h"
+#include "platform/pdflib/value_budget.h"
 
 namespace pdflib {
 namespace {
@@ -35,11 +36,8 @@ int ToInt(double value) {
 using SharedBytes = std::shared_ptr<const std::string>;
 
 // One kind of value of the signatures (/SignData or /Info), read in the signatures' order
-// against a budget for the whole document: each value's decoded bytes are charged, a value that
-// several signatures name is decoded once and charged again for each of them, and a value that
-// does not decode is charged the bytes decoded until that was found. A value that would take
-// the charge past the budget cannot be read, and neither can any value after it. The order
-// makes the outcome the same whichever signature is asked for first.
+// against a budget for the whole document (value_budget.h): each value is charged its decoded
+// bytes, a value that does not decode the bytes decoded until that was found.
 class BudgetedValues {
  public:
   enum class State { kBytes, kAbsent, kUnreadable };
@@ -49,7 +47,7 @@ class BudgetedValues {
   };
 
   BudgetedValues(const char* key, std::size_t entryCap, std::size_t budget)
-      : key_(key), entryCap_(entryCap), budget_(budget) {}
+      : key_(key), budget_(entryCap, budget) {}
 
   // The value of signature `index`, reading the values before it first.
   const Value& At(const std::vector<QPDFObjectHandle>& signatures, std::size_t index) {
@@ -60,10 +58,6 @@ class BudgetedValues {
   std::size_t decoded() const { return decoded_; }
 
  private:
-  struct Decoded {
-    SharedBytes bytes;  // null: it does not decode within the cap it was given
-  };
-
   Value Read(QPDFObjectHandle signature) {
     Value value;
     QPDFObjectHandle object;
@@ -77,31 +71,16 @@ class BudgetedValues {
       return value;
     }
     if (!object.isStream() && !object.isString()) return value;
-    const std::size_t remaining = budget_ - spent_;
-    std::size_t charge = 0;
-    SharedBytes bytes;
-    std::optional<QPDFObjGen> id;
-    if (object.isIndirect()) id = object.getObjGen();
-    const auto cached = id ? cache_.find(*id) : cache_.end();
-    if (cached != cache_.end()) {
-      bytes = cached->second.bytes;
-      if (bytes) charge = bytes->size();
-    } else if (remaining == 0) {
-      return value;  // the budget is spent: nothing more is decoded
-    } else {
-      // Caps only shrink as the budget is spent: a value that did not decode within one never
-      // decodes within a later one, so failures are kept as well.
-      std::size_t produced = 0;
-      bytes = Decode(object, std::min(entryCap_, remaining), produced);
-      decoded_ += produced;
-      charge = produced;
-      if (id) cache_.emplace(*id, Decoded{bytes});
-    }
-    if (charge > remaining) {
-      spent_ = budget_;  // spent: no value after this one is read
-      return value;
-    }
-    spent_ += charge;
+    SharedBytes bytes = budget_.Take(
+        object.isIndirect() ? std::optional<QPDFObjGen>(object.getObjGen()) : std::nullopt,
+        [&](std::size_t cap, std::size_t& charge) {
+          std::size_t produced = 0;
+          SharedBytes decoded = Decode(object, cap, produced);
+          decoded_ += produced;
+          charge = produced;
+          return decoded;
+        },
+        [](const std::string& kept) { return kept.size(); });
     if (!bytes) return value;
     value.state = State::kBytes;
     value.bytes = std::move(bytes);
@@ -126,11 +105,9 @@ class BudgetedValues {
   }
 
   const char* key_;
-  std::size_t entryCap_, budget_;
-  std::size_t spent_ = 0;
+  ValueBudget<std::string> budget_;
   std::size_t decoded_ = 0;
   std::vector<Value> values_;  // of the signatures read so far, in their order
-  std::map<QPDFObjGen, Decoded> cache_;
 };
 
 struct ComponentSignatures::Impl {

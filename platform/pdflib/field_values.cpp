@@ -33,34 +33,14 @@ StreamFieldValues::Value StreamFieldValues::read(const FormField& field) {
     return value;
   }
   value.budgeted = true;
-  const std::size_t remaining = budget_ - spent_;
-  std::size_t charge = 0;
-  SharedText text;
-  // Streams are indirect objects; one that is not (qpdf never makes one) is simply not kept.
-  std::optional<QPDFObjGen> id;
-  if (object.isIndirect()) id = object.getObjGen();
-  const auto cached = id ? cache_.find(*id) : cache_.end();
-  if (cached != cache_.end()) {
-    text = cached->second;
-    if (text) charge = text->size() * sizeof(char16_t);
-  } else if (remaining == 0) {
-    return value;  // the budget is spent: nothing more is decoded
-  } else {
-    // Caps only shrink as the budget is spent: a value that did not decode within one never
-    // decodes within a later one, so failures are kept as well. A string is read as it
-    // stands: a long one, named by many fields, costs as much as a stream would.
-    text = object.isString() ? textOf(object, std::min(valueCap_, remaining), charge)
-                             : decode(object, std::min(valueCap_, remaining), charge);
-    // A text the budget cannot take is never handed out, so it is not kept either.
-    if (charge > remaining) text.reset();
-    if (id) cache_.emplace(*id, text);
-  }
-  if (charge > remaining) {
-    spent_ = budget_;  // spent: no value after this one is read
-    return value;
-  }
-  spent_ += charge;
-  value.text = std::move(text);
+  // A string is read as it stands: a long one, named by many fields, costs as much as a stream
+  // would.
+  value.text = budget_.Take(
+      object.isIndirect() ? std::optional<QPDFObjGen>(object.getObjGen()) : std::nullopt,
+      [&](std::size_t cap, std::size_t& charge) {
+        return object.isString() ? textOf(object, cap, charge) : decode(object, cap, charge);
+      },
+      [](const std::u16string& text) { return text.size() * sizeof(char16_t); });
   return value;
 }
 

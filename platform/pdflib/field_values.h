@@ -12,7 +12,6 @@
 // asked for first.
 
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <qpdf/QPDFObjGen.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "platform/pdflib/form_fields.h"
+#include "platform/pdflib/value_budget.h"
 
 namespace pdflib {
 
@@ -42,7 +42,7 @@ class StreamFieldValues {
 
   StreamFieldValues(std::size_t valueCap = kMaxFieldValueBytes,
                     std::size_t budget = kMaxFieldValueTotal)
-      : valueCap_(valueCap), budget_(budget) {}
+      : budget_(valueCap, budget) {}
 
   // The value of fields[index], reading the values of the fields before it first. `fields`
   // must be the same list on every call.
@@ -61,11 +61,9 @@ class StreamFieldValues {
   SharedText decode(QPDFObjectHandle stream, std::size_t cap, std::size_t& charge);
   SharedText textOf(QPDFObjectHandle string, std::size_t cap, std::size_t& charge);
 
-  std::size_t valueCap_, budget_;
-  std::size_t spent_ = 0;
+  ValueBudget<std::u16string> budget_;
   std::size_t decoded_ = 0;
-  std::vector<Value> values_;               // of the fields read so far, in their order
-  std::map<QPDFObjGen, SharedText> cache_;  // null: the stream gives no text
+  std::vector<Value> values_;  // of the fields read so far, in their order
 };
 
 }  // namespace pdflib
