@@ -91,9 +91,12 @@ class RecordReader {
 
 }  // namespace
 
+bool IsContentSigningKind(int type, std::u16string_view title) {
+  return (type == kTextField || type == kCheckBox) && title.starts_with(kContentSigningPrefix);
+}
+
 bool IsContentSigningField(int type, int page, std::u16string_view title) {
-  return (type == kTextField || type == kCheckBox) && page >= 1 &&
-         title.starts_with(kContentSigningPrefix);
+  return page >= 1 && IsContentSigningKind(type, title);
 }
 
 std::int32_t ParseContentSignature(std::u16string_view fieldData, ContentSignature& out) {

@@ -27,8 +27,10 @@ class XmlDocument;
 // The title prefix of content-signing fields, compared with case.
 inline constexpr std::u16string_view kContentSigningPrefix = u"ondrevik_CS_";
 
-// A form field that may carry content-signing data: a text field (1) or a check box (3) placed
-// on a page (1 or more) whose title starts with kContentSigningPrefix.
+// A form field of the kind that carries content-signing data, wherever it stands: a text field
+// (1) or a check box (3) whose title starts with kContentSigningPrefix.
+bool IsContentSigningKind(int type, std::u16string_view title);
+// Such a field placed on a page (1 or more): one that may carry content-signing data.
 bool IsContentSigningField(int type, int page, std::u16string_view title);
 // Data of a content-signing field worth reading: more than one character. Shorter data are
 // passed over without a message.

@@ -6,6 +6,8 @@
 #include <limits>
 #include <unordered_map>
 
+#include "platform/winapi/text_encoding.h"
+
 namespace {
 
 bool IsDelimiter(unsigned char c) {
@@ -548,23 +550,7 @@ void CollectReferences(const PdfObject& value, std::vector<const PdfObject*>& ou
 
 std::string PdfTextToUtf8(std::string_view bytes) {
   std::string out;
-  auto put = [&out](std::uint32_t cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  };
+  auto put = [&out](char32_t c) { unicode::AppendUtf8(out, c); };
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
       static_cast<unsigned char>(bytes[1]) == 0xFF) {
     for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {

@@ -240,14 +240,20 @@ class UpdateCheck {
     return title && title->isString() ? PdfTextToUtf8(title->text) : std::string();
   }
 
-  // Entries of `before` that `after` lacks, and entries of `after` that `before` lacks, counted
-  // as many times as they stand (through a hash table: a list may be long).
-  static void CompareLists(const PdfObject& before, const PdfObject& after,
-                           std::vector<const PdfObject*>& removed,
-                           std::vector<const PdfObject*>& added) {
+  // Entries of the list `before` (as the revision before the update resolves it) that the list
+  // `after` (as the update resolves it) lacks, and the other way round, counted as many times as
+  // they stand (through a hash table: a list may be long). A value that is missing or no list
+  // counts as an empty one.
+  void CompareLists(const PdfObject* before, const PdfObject* after,
+                    std::vector<const PdfObject*>& removed, std::vector<const PdfObject*>& added) {
+    static const std::vector<PdfObject> kNone;
+    if (before) before = file_.Resolve(*before, p_);
+    if (after) after = file_.Resolve(*after, k_);
+    const std::vector<PdfObject>& was = before && before->isArray() ? before->items : kNone;
+    const std::vector<PdfObject>& now = after && after->isArray() ? after->items : kNone;
     std::unordered_map<std::string, int> count;
-    for (const PdfObject& item : before.items) ++count[CanonicalText(item)];
-    for (const PdfObject& item : after.items) {
+    for (const PdfObject& item : was) ++count[CanonicalText(item)];
+    for (const PdfObject& item : now) {
       int& left = count[CanonicalText(item)];
       if (left > 0) {
         --left;
@@ -255,7 +261,7 @@ class UpdateCheck {
         added.push_back(&item);
       }
     }
-    for (const PdfObject& item : before.items) {
+    for (const PdfObject& item : was) {
       int& left = count[CanonicalText(item)];
       if (left > 0) {
         --left;
@@ -266,17 +272,8 @@ class UpdateCheck {
 
   // The form's /Fields before and after: it may gain the new field only.
   void JudgeFieldList(const PdfObject* before, const PdfObject* after) {
-    static const PdfObject kEmpty = [] {
-      PdfObject empty;
-      empty.kind = PdfObject::Kind::kArray;
-      return empty;
-    }();
-    if (before) before = file_.Resolve(*before, p_);
-    if (after) after = file_.Resolve(*after, k_);
-    if (!before || !before->isArray()) before = &kEmpty;
-    if (!after || !after->isArray()) after = &kEmpty;
     std::vector<const PdfObject*> removed, added;
-    CompareLists(*before, *after, removed, added);
+    CompareLists(before, after, removed, added);
     for (const PdfObject* item : removed) {
       const PdfObject* field = file_.Resolve(*item, p_);
       changes_.push_back({Kind::kFieldRemoved, 0, item->isReference() ? item->number : 0,
@@ -296,17 +293,8 @@ class UpdateCheck {
 
   // A page's /Annots before and after: it may gain the field's widgets only.
   void JudgeAnnotations(int page, const PdfObject* before, const PdfObject* after) {
-    static const PdfObject kEmpty = [] {
-      PdfObject empty;
-      empty.kind = PdfObject::Kind::kArray;
-      return empty;
-    }();
-    if (before) before = file_.Resolve(*before, p_);
-    if (after) after = file_.Resolve(*after, k_);
-    if (!before || !before->isArray()) before = &kEmpty;
-    if (!after || !after->isArray()) after = &kEmpty;
     std::vector<const PdfObject*> removed, added;
-    CompareLists(*before, *after, removed, added);
+    CompareLists(before, after, removed, added);
     const int index = PageIndex(page);
     if (!removed.empty()) changes_.push_back({Kind::kAnnotationRemoved, index});
     for (const PdfObject* item : added) {
@@ -549,24 +537,18 @@ SigningUpdateFindings CheckSigningUpdate(PdfRevisionReader& file, const Revision
                                          std::optional<std::int64_t> checksummedLength) {
   SigningUpdateFindings found;
   if (!file.complete() || revision < 1 || revision > file.revisions()) return found;
+  // In Standard mode the checksum must cover everything before the record's update; a record in
+  // the original document leaves the bytes of that revision after the checksummed ones covered
+  // by nothing.
+  const auto covered = static_cast<std::int64_t>(file.revision(std::max(revision - 1, 1)).end);
+  if (checksummedLength && *checksummedLength != covered) {
+    found.changes.push_back({Kind::kUncoveredBytes, 0, 0, std::string(),
+                             std::min(*checksummedLength, covered),
+                             std::max(*checksummedLength, covered)});
+  }
   if (revision == 1) {
-    // The record stands in the original document: in Standard mode the bytes of that revision
-    // after the checksummed ones are covered by nothing.
-    const auto end = static_cast<std::int64_t>(file.revision(1).end);
-    if (checksummedLength && *checksummedLength != end) {
-      found.changes.push_back({Kind::kUncoveredBytes, 0, 0, std::string(),
-                               std::min(*checksummedLength, end),
-                               std::max(*checksummedLength, end)});
-    }
     found.checked = !file.exhausted();
     return found;
-  }
-  // Where the record's update starts: the checksum must cover everything before it.
-  const auto start = static_cast<std::int64_t>(file.revision(revision - 1).end);
-  if (checksummedLength && *checksummedLength != start) {
-    found.changes.push_back({Kind::kUncoveredBytes, 0, 0, std::string(),
-                             std::min(*checksummedLength, start),
-                             std::max(*checksummedLength, start)});
   }
   std::vector<Change> changes = UpdateCheck(file, history, revision, fieldObjects).Run();
   found.changes.insert(found.changes.end(), changes.begin(), changes.end());

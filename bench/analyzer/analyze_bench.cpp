@@ -269,6 +269,13 @@ void FirstStepAfterOpen(benchmark::State& state, int mode) {
   SetFrameCounter(state);
 }
 
+// Chooses `mode` in side 1's mode box `box`, as the user does, and lets the window repaint.
+void ChooseMode1(CSignatureAnalyzeDlg& dlg, QComboBox& box, int mode) {
+  box.setCurrentIndex(box.findData(mode));
+  dlg.OnCbnSelchangeMode1();
+  QApplication::processEvents();
+}
+
 // The first page step from point 0 after side 1's mode box was changed to `mode` from another.
 void FirstStepAfterModeChange(benchmark::State& state, int mode) {
   Window& w = *g_largest;
@@ -276,16 +283,11 @@ void FirstStepAfterModeChange(benchmark::State& state, int mode) {
   auto* box = dlg.findChild<QComboBox*>("1060");
   auto* bar = dlg.findChild<QScrollBar*>("1031");
   const int other = (mode + 1) % kRenderModeCount;
-  auto choose = [&](int m) {
-    box->setCurrentIndex(box->findData(m));
-    dlg.OnCbnSelchangeMode1();
-    QApplication::processEvents();
-  };
   for (auto _ : state) {
     state.PauseTiming();
     dlg.OnHScroll(SB_LEFT, 0, bar);
-    choose(other);
-    choose(mode);
+    ChooseMode1(dlg, *box, other);
+    ChooseMode1(dlg, *box, mode);
     state.ResumeTiming();
     PageStep(*bar, true);
   }
@@ -294,20 +296,14 @@ void FirstStepAfterModeChange(benchmark::State& state, int mode) {
 }
 
 void ModeChange(benchmark::State& state, int mode) {
-  Window& w = *g_largest;
-  CSignatureAnalyzeDlg& dlg = *w.dialog;
+  CSignatureAnalyzeDlg& dlg = *g_largest->dialog;
   auto* box = dlg.findChild<QComboBox*>("1060");
   const int other = (mode + 1) % kRenderModeCount;
-  auto choose = [&](int m) {
-    box->setCurrentIndex(box->findData(m));
-    dlg.OnCbnSelchangeMode1();
-    QApplication::processEvents();
-  };
   for (auto _ : state) {
     state.PauseTiming();
-    choose(other);
+    ChooseMode1(dlg, *box, other);
     state.ResumeTiming();
-    choose(mode);
+    ChooseMode1(dlg, *box, mode);
   }
   SetFrameCounter(state);
 }

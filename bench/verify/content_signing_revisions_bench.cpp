@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 
+#include "bench/per_unit_reporter.h"
 #include "platform/pdflib/pdf_library_binding.h"
 #include "verify/content_signing_check.h"
 #include "verify/content_signing_fields.h"
@@ -101,23 +102,6 @@ void BM_ContentSigningCheck(benchmark::State& state) {
   state.counters["revisions"] = revisions;
 }
 
-// Keeps each run's real time per iteration in seconds, by the number of revisions.
-class PerRevisionReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred) continue;
-      const auto revisions = run.counters.find("revisions");
-      if (revisions == run.counters.end()) continue;
-      const double seconds =
-          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      perRevision[static_cast<int>(revisions->second.value)] = seconds / revisions->second.value;
-    }
-  }
-  std::map<int, double> perRevision;
-};
-
 }  // namespace
 
 BENCHMARK(BM_ContentSigningCheck)->Arg(kFew)->Unit(benchmark::kMillisecond)->MinTime(0.5);
@@ -125,13 +109,12 @@ BENCHMARK(BM_ContentSigningCheck)->Arg(kMany)->Unit(benchmark::kMillisecond)->Mi
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  PerRevisionReporter reporter;
+  PerUnitReporter reporter("revisions");
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto few = reporter.perRevision.find(kFew);
-  const auto many = reporter.perRevision.find(kMany);
-  if (few != reporter.perRevision.end() && many != reporter.perRevision.end() && few->second > 0) {
+  double few = 0, many = 0;
+  if (reporter.Both(kFew, kMany, few, many)) {
     std::printf("time per revision: %.1f us at %d revisions, %.1f us at %d; ratio %.2f\n",
-                few->second * 1e6, kFew, many->second * 1e6, kMany, many->second / few->second);
+                few * 1e6, kFew, many * 1e6, kMany, many / few);
   }
   benchmark::Shutdown();
   return 0;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/per_unit_reporter.h"
 #include "platform/components/grennix/grennix.h"
 #include "platform/components/grennix/tiff_container.h"
 #include "platform/components/known_components.h"
@@ -115,23 +116,6 @@ void BM_TiffShowWalk(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// Keeps each run's real time per iteration in seconds, by the number of signatures.
-class PerSignatureReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred) continue;
-      const auto signatures = run.counters.find("signatures");
-      if (signatures == run.counters.end()) continue;
-      const double seconds =
-          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      perSignature[static_cast<int>(signatures->second.value)] = seconds / signatures->second.value;
-    }
-  }
-  std::map<int, double> perSignature;
-};
-
 }  // namespace
 
 BENCHMARK(BM_TiffShowWalk)->Arg(kFew)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
@@ -139,14 +123,12 @@ BENCHMARK(BM_TiffShowWalk)->Arg(kMany)->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  PerSignatureReporter reporter;
+  PerUnitReporter reporter("signatures");
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto few = reporter.perSignature.find(kFew);
-  const auto many = reporter.perSignature.find(kMany);
-  if (few != reporter.perSignature.end() && many != reporter.perSignature.end() &&
-      few->second > 0) {
+  double few = 0, many = 0;
+  if (reporter.Both(kFew, kMany, few, many)) {
     std::printf("time per signature: %.2f us at %d signatures, %.2f us at %d; ratio %.2f\n",
-                few->second * 1e6, kFew, many->second * 1e6, kMany, many->second / few->second);
+                few * 1e6, kFew, many * 1e6, kMany, many / few);
   }
   benchmark::Shutdown();
   return 0;

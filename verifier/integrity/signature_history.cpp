@@ -7,7 +7,7 @@
 #include "platform/winapi/format_text.h"
 #include "platform/winapi/string_table.h"
 #include "verifier/integrity/field_verification.h"
-#include "verify/text_convert.h"
+#include "verify/content_signature.h"
 
 namespace dokmora {
 namespace {
@@ -35,7 +35,7 @@ struct FieldNow {
   int page = 0;
   bool signatureShown = false;       // a signature field with a signature (or a lost one)
   bool contentSigningShown = false;  // a content-signing field with a record (or a lost one)
-  bool contentSigningTitle = false;
+  bool contentSigningKind = false;   // of the kind and title, wherever it stands
 };
 
 std::uint32_t ReasonText(RemovedSignature::Reason reason) {
@@ -80,10 +80,8 @@ SignatureHistoryFindings CheckSignatureHistory(pdflib::PdfLibraryBinding& librar
       const SignatureFieldValue value = ReadSignatureFieldValue(library, i);
       field.signatureShown = value.hasSignature() || value.damaged;
     }
-    const std::u16string title = library.FormFieldTitle(i);
-    field.contentSigningTitle = Utf16ToUtf8(title).compare(0, kContentSigningTitlePrefix.size(),
-                                                           kContentSigningTitlePrefix) == 0;
-    if (IsContentSigningField(field.type, field.page, title)) {
+    field.contentSigningKind = IsContentSigningKind(field.type, library.FormFieldTitle(i));
+    if (field.contentSigningKind && field.page >= 1) {
       field.contentSigningShown =
           HasContentSigningData(library.FormFieldCSData(i)) || library.FormFieldValueDamaged(i);
     }
@@ -104,9 +102,8 @@ SignatureHistoryFindings CheckSignatureHistory(pdflib::PdfLibraryBinding& librar
       const FieldNow& field = fields[it->second];
       held = true;
       shown = shown || (contentSigning ? field.contentSigningShown : field.signatureShown);
-      const bool type = contentSigning
-                            ? (field.type == 1 || field.type == 3) && field.contentSigningTitle
-                            : field.type == kSignatureFieldType;
+      const bool type =
+          contentSigning ? field.contentSigningKind : field.type == kSignatureFieldType;
       rightType = rightType || type;
       placed = placed || (type && field.page >= 1);
     }
