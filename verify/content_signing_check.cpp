@@ -125,10 +125,10 @@ std::string UpdateChangeText(const SigningUpdateChange& change) {
   return FormatText(LoadString(2514), {change.object});
 }
 
-std::string DisagreementsText(const std::vector<PdfRevisionReader::Disagreement>& all) {
+std::string DisagreementsText(const ContentSigningPlace& place) {
   using Kind = PdfRevisionReader::Disagreement::Kind;
   std::string where;
-  for (const PdfRevisionReader::Disagreement& d : all) {
+  for (const PdfRevisionReader::Disagreement& d : place.disagreements) {
     if (!where.empty()) where += "; ";
     switch (d.kind) {
       case Kind::kUnmarked:
@@ -143,6 +143,7 @@ std::string DisagreementsText(const std::vector<PdfRevisionReader::Disagreement>
         break;
     }
   }
+  if (place.disagreementsUnnamed > 0) where += " " + MoreUnnamed(place.disagreementsUnnamed);
   return FormatText(LoadString(kMarkersDisagree), {where});
 }
 
@@ -320,7 +321,7 @@ std::vector<std::string> Notes(const ContentSignature& cs, const ContentSigningF
     for (const SigningUpdateChange& change : place.updateChanges) line(UpdateChangeText(change));
     if (place.updateChangesUnnamed > 0) line(MoreUnnamed(place.updateChangesUnnamed));
   }
-  if (!place.disagreements.empty()) line(DisagreementsText(place.disagreements));
+  if (!place.disagreements.empty()) line(DisagreementsText(place));
   if (!place.located()) {
     line(LoadString(kNotLocated));
   } else if (place.following() > 0) {

@@ -1,5 +1,6 @@
 #include "verify/content_signing_fields.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -8,19 +9,6 @@
 #include "verify/text_convert.h"
 
 namespace {
-
-// Dictionaries of a field's lineage asked of the library at most (its walk goes no deeper).
-constexpr int kMostLineage = 64;
-
-std::vector<int> FieldObjects(pdflib::PdfLibraryBinding& library, int index) {
-  std::vector<int> objects;
-  for (int level = 0; level < kMostLineage; ++level) {
-    const int number = library.FormFieldObject(index, level);
-    if (number <= 0) break;
-    objects.push_back(number);
-  }
-  return objects;
-}
 
 // The field's value as it stood after `revision`: the /V of the nearest of its dictionaries that
 // has one. Null when the field did not exist then or had no value.
@@ -193,7 +181,7 @@ std::vector<ContentSigningFieldRecord> ReadContentSigningFields(
     field.page = library.FormFieldPage(i);
     field.title = library.FormFieldTitle(i);
     if (!IsContentSigningField(library.FormFieldType(i), field.page, field.title)) continue;
-    field.objects = FieldObjects(library, i);
+    field.objects = library.FormFieldLineage(i);
     std::u16string data = library.FormFieldCSData(i);
     field.hasData = HasContentSigningData(data);
     if (!field.hasData) {
@@ -254,7 +242,11 @@ void LocateContentSigningRevisions(DocumentRevisions& revisions,
     place.revisions = count;
     place.end = static_cast<std::int64_t>(file.revision(revision).end);
     place.fileLength = static_cast<std::int64_t>(file.fileSize());
-    place.disagreements = file.disagreements();
+    const std::vector<PdfRevisionReader::Disagreement>& disagreements = file.disagreements();
+    const std::size_t named = std::min(disagreements.size(), kMostDisagreementsNamed);
+    place.disagreements.assign(disagreements.begin(),
+                               disagreements.begin() + static_cast<std::ptrdiff_t>(named));
+    place.disagreementsUnnamed = disagreements.size() - named;
     std::optional<std::int64_t> checksummed;
     if (field.readable() && field.cs().mode == u"Standard") checksummed = field.cs().contentLength;
     // Fields that share a record share its update's check.

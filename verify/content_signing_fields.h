@@ -29,6 +29,8 @@ namespace pdflib {
 class PdfLibraryBinding;
 }
 
+inline constexpr std::size_t kMostDisagreementsNamed = 50;
+
 // Where a record was written in the file.
 struct ContentSigningPlace {
   int revision = 0;   // from 1; 0 when not located
@@ -41,8 +43,11 @@ struct ContentSigningPlace {
   bool updateChecked = false;
   std::vector<SigningUpdateChange> updateChanges;  // the first of them
   std::size_t updateChangesUnnamed = 0;            // the rest
-  // Where the file's "%%EOF" markers and its cross-reference chain disagree.
+  // Where the file's "%%EOF" markers and its cross-reference chain disagree: the first
+  // kMostDisagreementsNamed places, and how many more there are (a forger can write as many
+  // markers as he likes).
   std::vector<PdfRevisionReader::Disagreement> disagreements;
+  std::size_t disagreementsUnnamed = 0;
 
   bool located() const { return revision > 0 && end >= 0 && fileLength >= 0; }
   // Bytes added after the revision of the record.

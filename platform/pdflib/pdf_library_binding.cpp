@@ -190,6 +190,16 @@ int PdfLibraryBinding::FormFieldObject(int index, int level) {
   return usable() ? DPLGetFormFieldObject(instanceId, index, level) : 0;
 }
 
+std::vector<int> PdfLibraryBinding::FormFieldLineage(int index) {
+  std::vector<int> objects;
+  for (int level = 0; level < kMostFieldLineage; ++level) {
+    const int number = FormFieldObject(index, level);
+    if (number <= 0) break;
+    objects.push_back(number);
+  }
+  return objects;
+}
+
 int PdfLibraryBinding::SetOrigin(int origin) {
   return usable() ? DPLSetOrigin(instanceId, origin) : 0;
 }

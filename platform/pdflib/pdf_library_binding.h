@@ -25,6 +25,9 @@ namespace pdflib {
 // The library's file name, looked up in LibraryDirectory().
 inline constexpr const char* kLibraryFileName = "libkvpdflib16.so";
 
+// Dictionaries of a field's lineage asked of the library at most.
+inline constexpr int kMostFieldLineage = 64;
+
 // The folder the binding loads the library from: the program's own folder unless a test set
 // another one. An empty path restores the default.
 void SetLibraryDirectory(std::filesystem::path directory);
@@ -96,6 +99,10 @@ class PdfLibraryBinding {
   // The object number of field `index`'s own dictionary (level 0) or of its ancestor `level`
   // steps up; 0 for a direct dictionary, a level outside the lineage, and on failure.
   int FormFieldObject(int index, int level);
+  // The object numbers of field `index`'s dictionaries, its own first and then its ancestors',
+  // up to the first that is not an object of its own; at most kMostFieldLineage (the library's
+  // walk goes no deeper).
+  std::vector<int> FormFieldLineage(int index);
   int SetOrigin(int origin);
   int PageRotation();
   double FormFieldBound(int index, int edge);

@@ -202,6 +202,28 @@ TEST_F(UpdateForgeries, ManyLaterFieldsAreNamedInPartAndCounted) {
   }
 }
 
+// End-of-file markers a forger wrote where no revision ends: the verdict names the first of
+// them and counts the rest, however many there are.
+TEST_F(UpdateForgeries, StrayMarkersAreNamedInPartAndCounted) {
+  const auto facts = keytest::ForgeryFacts("cs-stray-markers");
+  const std::size_t markers = std::stoul(facts.at("strayMarkers"));
+  ASSERT_GT(markers, kMostDisagreementsNamed);
+  const testsupport::FieldcheckRun run = Check(keytest::Forgery("cs-stray-markers"));
+  ASSERT_EQ(run.rows.size(), 1u) << run.output;
+  const Line& line = run.rows[0];
+  EXPECT_EQ(line.status, "1");
+  EXPECT_TRUE(Has(line, Text(2524, {static_cast<int>(markers - kMostDisagreementsNamed)})))
+      << line.note;
+  // Each place named says its revision: the update after the record's.
+  const std::string named = Text(2523, {std::stoi(facts.at("revisions")), ""});
+  std::size_t count = 0;
+  for (std::size_t at = line.note.find(named); at != std::string::npos;
+       at = line.note.find(named, at + 1)) {
+    ++count;
+  }
+  EXPECT_EQ(count, kMostDisagreementsNamed) << line.note;
+}
+
 // A file whose cross-reference chain loops hides its earlier revisions: the field checker says
 // so, with the exit status of a damaged document.
 TEST_F(UpdateForgeries, EarlierRevisionsThatCannotBeReadAreSaid) {

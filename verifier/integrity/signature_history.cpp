@@ -26,9 +26,6 @@ constexpr std::uint32_t kUnreadFieldsTitle = 2538;
 constexpr std::uint32_t kUnreadHistory = 2539;
 constexpr std::uint32_t kUnreadHistoryTitle = 2540;
 
-// Dictionaries of a field's lineage asked of the library at most (its walk goes no deeper).
-constexpr int kMostLineage = 64;
-
 // What the library shows of one field now.
 struct FieldNow {
   int type = 0;
@@ -85,9 +82,7 @@ SignatureHistoryFindings CheckSignatureHistory(pdflib::PdfLibraryBinding& librar
       field.contentSigningShown =
           HasContentSigningData(library.FormFieldCSData(i)) || library.FormFieldValueDamaged(i);
     }
-    for (int level = 0; level < kMostLineage; ++level) {
-      const int number = library.FormFieldObject(i, level);
-      if (number <= 0) break;
+    for (int number : library.FormFieldLineage(i)) {
       holders.emplace(number, static_cast<std::size_t>(i - 1));
     }
   }
