@@ -191,14 +191,19 @@ void Redraw(benchmark::State& state, int mode) {
 
 // ---- The largest signature ----------------------------------------------------------------------
 
+// Closes the window and sets both sides to `mode` for the next open.
+void CloseForMode(Window& w, int mode) {
+  w.dialog->hide();
+  QApplication::processEvents();
+  w.mode1 = mode;
+  w.mode2 = mode;
+}
+
 void OpenLargest(benchmark::State& state, int mode) {
   Window& w = *g_largest;
   for (auto _ : state) {
     state.PauseTiming();
-    w.dialog->hide();
-    QApplication::processEvents();
-    w.mode1 = mode;
-    w.mode2 = mode;
+    CloseForMode(w, mode);
     state.ResumeTiming();
     w.Open();
   }
@@ -257,10 +262,7 @@ void FirstStepAfterOpen(benchmark::State& state, int mode) {
   Window& w = *g_largest;
   for (auto _ : state) {
     state.PauseTiming();
-    w.dialog->hide();
-    QApplication::processEvents();
-    w.mode1 = mode;
-    w.mode2 = mode;
+    CloseForMode(w, mode);
     w.Open();  // selects point 0 on both sides
     auto* bar = w.dialog->findChild<QScrollBar*>("1031");
     state.ResumeTiming();
