@@ -1,6 +1,7 @@
 // Input: a PDF file. Its revisions read from the cross-reference chain, every object of every
-// revision, what the earlier revisions held, and the check of each update as the update of a
-// content-signing record for the objects it defines, within a small budget.
+// revision, what the earlier revisions refer to, the check of each update as the update of a
+// content-signing record for the objects it defines, and the scan of its bytes for signatures,
+// within a small budget.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,13 +9,22 @@
 
 #include "verify/pdf_revision_reader.h"
 #include "verify/revision_history.h"
+#include "verify/signature_scan.h"
 #include "verify/signing_update.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   PdfReadLimits limits;
   limits.maxDecodedBytes = std::size_t{4} << 20;
   limits.maxObjectsRead = 20'000;
-  PdfRevisionReader file(std::string(reinterpret_cast<const char*>(data), size), limits);
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  SignatureScanLimits scanLimits;
+  scanLimits.maxDecodedBytes = limits.maxDecodedBytes;
+  scanLimits.maxObjects = limits.maxObjectsRead;
+  const SignatureScan scan = ScanSignatures(bytes, scanLimits);
+  for (const FoundSignature& found : scan.found) {
+    if (found.offset > found.end || found.end > size) __builtin_trap();
+  }
+  PdfRevisionReader file(bytes, limits);
   if (!file.complete()) {
     if (file.revisions() != 0) __builtin_trap();
     return 0;
@@ -23,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (file.revision(r).end > size) __builtin_trap();
   }
   const RevisionHistory history = ReadRevisionHistory(file);
-  for (const EarlierSignature& signature : history.signatures) {
-    if (signature.revision < 1 || signature.revision >= file.revisions()) __builtin_trap();
+  for (const auto& [reference, revision] : history.firstReference) {
+    if (revision < 1 || revision >= file.revisions()) __builtin_trap();
   }
   const int last = file.revisions();
   for (int r = 1; r <= last; ++r) {
@@ -39,7 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const SigningUpdateFindings found = CheckSigningUpdate(
         file, history, r, objects, r % 2 ? std::optional<std::int64_t>(0) : std::nullopt);
     for (const SigningUpdateChange& change : found.changes) {
-      if (change.page < 0 || change.from > change.to) __builtin_trap();
+      if (change.page < 0) __builtin_trap();
+      if (change.kind == SigningUpdateChange::Kind::kUncoveredBytes && change.from > change.to) {
+        __builtin_trap();
+      }
     }
   }
   return 0;

@@ -147,15 +147,16 @@ HRESULT CDokmoraDlg::VerifySignatureFields(const QString& path, int& shown, bool
   SignatureFieldCheck check(*pdfLibrary_, file, trustFolder_, this);
   HRESULT result = E_FAIL;
   for (int i = 1; i <= count; ++i) {
+    // An invisible signature's widget is on no page: it is judged all the same, unmarked.
+    if (pdfLibrary_->FormFieldType(i) != kSignatureFieldType) continue;
     const int page = pdfLibrary_->FormFieldPage(i);
-    if (pdfLibrary_->FormFieldType(i) != kSignatureFieldType || page < 1) continue;
     const std::u16string title = pdfLibrary_->FormFieldTitle(i);
     const SignatureFieldValue value = ReadSignatureFieldValue(*pdfLibrary_, i);
     if (!value.hasSignature() && !value.damaged) continue;  // an unsigned field
     ++shown;
 
     Rect32 rect;
-    if (SUCCEEDED(GetFieldViewRect(i, rect))) {
+    if (page >= 1 && SUCCEEDED(GetFieldViewRect(i, rect))) {
       view_->HighlightRect(page, rect.left, rect.top, rect.right, rect.bottom, 1);
     }
 
@@ -200,7 +201,7 @@ void CDokmoraDlg::ShowSignatureHistory(const QString& path, int& shown, bool* an
     texts.emplace_back(RemovedSignatureText(removed), true);
   }
   if (history.fieldsIncomplete) texts.emplace_back(UnreadFieldsText(history.fieldsRead), true);
-  if (history.historyUnreadable) texts.emplace_back(UnreadHistoryText(), false);
+  if (history.historyUnreadable()) texts.emplace_back(UnreadHistoryText(history), false);
   for (const auto& [text, signature] : texts) {
     if (signature) ++shown;
     if (ShowProductMessage(prompts_, text, MB_YESNO | MB_ICONWARNING) == IDNO) {

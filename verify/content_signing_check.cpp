@@ -81,6 +81,43 @@ std::string MoreUnnamed(std::size_t count) {
                     {static_cast<int>(std::min<std::size_t>(count, INT32_MAX))});
 }
 
+// The ways an object lets readers take it apart, as words.
+std::string OdditiesText(std::uint32_t oddities) {
+  static constexpr std::pair<std::uint32_t, std::uint32_t> kWords[] = {
+      {kOddDuplicateKey, 2542},    {kOddNulInName, 2543},      {kOddStreamStart, 2544},
+      {kOddStreamLength, 2545},    {kOddHeaderMismatch, 2546}, {kOddObjectStreamPlace, 2547},
+      {kOddRaggedPredictor, 2548},
+  };
+  std::string words;
+  for (const auto& [bit, text] : kWords) {
+    if ((oddities & bit) == 0) continue;
+    if (!words.empty()) words += ", ";
+    words += LoadString(text);
+  }
+  return words;
+}
+
+std::string ChainAmbiguityText(const SigningUpdateChange& change) {
+  switch (static_cast<XrefAmbiguity::Kind>(change.from)) {
+    case XrefAmbiguity::Kind::kEntryTwice:
+      return FormatText(LoadString(2552), {change.object});
+    case XrefAmbiguity::Kind::kTableAndStreamDiffer:
+      return FormatText(LoadString(2553), {change.object});
+    case XrefAmbiguity::Kind::kStartxrefComment:
+      return LoadString(2554);
+    case XrefAmbiguity::Kind::kPrevZero:
+      return LoadString(2556);
+    case XrefAmbiguity::Kind::kRaggedStream:
+      return LoadString(2557);
+  }
+  return LoadString(2552);
+}
+
+std::string OtherReadingText(const SigningUpdateChange& change) {
+  if (change.object > 0) return FormatText(LoadString(2559), {change.object});
+  return LoadString(change.from == 1 ? 2560 : 2561);
+}
+
 // One change the record's update made besides attaching its field, as a sentence.
 std::string UpdateChangeText(const SigningUpdateChange& change) {
   using Kind = SigningUpdateChange::Kind;
@@ -121,6 +158,23 @@ std::string UpdateChangeText(const SigningUpdateChange& change) {
       return FormatText(LoadString(2517), {change.object});
     case Kind::kUncoveredBytes:
       return FormatText(LoadString(2518), {Number(change.from), Number(change.to)});
+    case Kind::kAmbiguousObject:
+      return FormatText(LoadString(2541),
+                        {change.object, OdditiesText(static_cast<std::uint32_t>(change.from))});
+    case Kind::kGenerationDiffers:
+      return FormatText(LoadString(2549), {change.object});
+    case Kind::kContainerUsed:
+      return FormatText(LoadString(2550), {change.object});
+    case Kind::kAmbiguousChain:
+      return FormatText(LoadString(2551), {ChainAmbiguityText(change)});
+    case Kind::kOtherReading:
+      return FormatText(LoadString(2558), {change.page, OtherReadingText(change)});
+    case Kind::kPageCountDiffers:
+      return FormatText(LoadString(2562), {change.page, change.object});
+    case Kind::kPageDrawn:
+      return FormatText(LoadString(2563), {change.page});
+    case Kind::kInkRemoved:
+      return FormatText(LoadString(2564), {change.page});
   }
   return FormatText(LoadString(2514), {change.object});
 }

@@ -86,6 +86,9 @@ class Parser {
   Parser(std::string_view bytes, std::size_t& at, const PdfParseLimits& limits)
       : bytes_(bytes), at_(at), limits_(limits) {}
 
+  // PdfOddity bits of what was read so far.
+  std::uint32_t oddities() const { return oddities_; }
+
   std::optional<PdfObject> Value(std::size_t depth) {
     if (depth > limits_.maxDepth) return std::nullopt;
     SkipPdfSpace(bytes_, at_);
@@ -142,6 +145,8 @@ class Parser {
         const int high = HexValue(static_cast<unsigned char>(raw[i + 1]));
         const int low = HexValue(static_cast<unsigned char>(raw[i + 2]));
         if (high >= 0 && low >= 0) {
+          // Some readers end a name at #00, so that "/Root#00" is a second /Root to them.
+          if (high == 0 && low == 0) oddities_ |= kOddNulInName;
           out.text += static_cast<char>(high * 16 + low);
           i += 2;
           continue;
@@ -271,8 +276,11 @@ class Parser {
       std::optional<PdfObject> value = Value(depth + 1);
       if (!key || !value) return std::nullopt;
       // A key written twice keeps its place; a dictionary of many keys costs no more per key.
+      // Readers keep different values of a key written twice (the first, the last, or the one
+      // a sort puts first), so two values that differ make the dictionary ambiguous.
       const auto [at, added] = index.emplace(key->text, out.keys.size());
       if (!added) {
+        if (!SameValue(out.items[at->second], *value)) oddities_ |= kOddDuplicateKey;
         out.items[at->second] = std::move(*value);
       } else {
         out.keys.push_back(std::move(key->text));
@@ -284,6 +292,7 @@ class Parser {
   std::string_view bytes_;
   std::size_t& at_;
   const PdfParseLimits& limits_;
+  std::uint32_t oddities_ = 0;
 };
 
 // The first "endstream" at or after `from`, or npos.
@@ -470,17 +479,16 @@ bool SameValue(const PdfObject& a, const PdfObject& b) {
 }
 
 std::optional<PdfObject> ParsePdfValue(std::string_view bytes, std::size_t& at,
-                                       const PdfParseLimits& limits) {
+                                       const PdfParseLimits& limits, std::uint32_t* oddities) {
   std::size_t look = at;
   Parser parser(bytes, look, limits);
   std::optional<PdfObject> value = parser.Value(0);
   if (value) at = look;
+  if (value && oddities) *oddities |= parser.oddities();
   return value;
 }
 
-std::optional<IndirectObject> ParseIndirectObject(std::string_view bytes, std::size_t offset,
-                                                  const StreamLengthLookup& length,
-                                                  const PdfParseLimits& limits) {
+std::optional<ObjectHeader> ReadObjectHeader(std::string_view bytes, std::size_t offset) {
   if (offset >= bytes.size()) return std::nullopt;
   std::size_t at = offset;
   const std::optional<std::int64_t> number = ReadPdfUnsigned(bytes, at);
@@ -489,18 +497,42 @@ std::optional<IndirectObject> ParseIndirectObject(std::string_view bytes, std::s
       *generation > std::numeric_limits<int>::max() || !ReadPdfKeyword(bytes, at, "obj")) {
     return std::nullopt;
   }
+  return ObjectHeader{static_cast<int>(*number), static_cast<int>(*generation), at};
+}
+
+std::optional<IndirectObject> ParseIndirectObject(std::string_view bytes, std::size_t offset,
+                                                  const StreamLengthLookup& length,
+                                                  const PdfParseLimits& limits) {
+  const std::optional<ObjectHeader> header = ReadObjectHeader(bytes, offset);
+  if (!header) return std::nullopt;
+  return ParseIndirectObject(bytes, *header, length, limits);
+}
+
+std::optional<IndirectObject> ParseIndirectObject(std::string_view bytes,
+                                                  const ObjectHeader& header,
+                                                  const StreamLengthLookup& length,
+                                                  const PdfParseLimits& limits) {
+  std::size_t at = header.valueStart;
   IndirectObject out;
-  out.number = static_cast<int>(*number);
-  out.generation = static_cast<int>(*generation);
-  std::optional<PdfObject> value = ParsePdfValue(bytes, at, limits);
+  out.number = header.number;
+  out.generation = header.generation;
+  std::uint32_t oddities = 0;
+  std::optional<PdfObject> value = ParsePdfValue(bytes, at, limits, &oddities);
   if (!value) return std::nullopt;
   out.value = std::move(*value);
 
   std::size_t look = at;
   if (out.value.isDictionary() && ReadPdfKeyword(bytes, look, "stream")) {
-    // The data start after the end of line that follows the keyword.
-    if (look < bytes.size() && bytes[look] == '\r') ++look;
-    if (look < bytes.size() && bytes[look] == '\n') ++look;
+    // The data start after the end of line that follows the keyword: CR LF or LF. Readers
+    // differ on anything else (a CR alone, or the data right after the keyword).
+    if (look + 1 < bytes.size() && bytes[look] == '\r' && bytes[look + 1] == '\n') {
+      look += 2;
+    } else if (look < bytes.size() && bytes[look] == '\n') {
+      ++look;
+    } else {
+      oddities |= kOddStreamStart;
+      if (look < bytes.size() && bytes[look] == '\r') ++look;
+    }
     const std::size_t start = look;
     std::optional<std::int64_t> declared;
     if (const PdfObject* named = out.value.Find("Length")) {
@@ -521,7 +553,8 @@ std::optional<IndirectObject> ParseIndirectObject(std::string_view bytes, std::s
     }
     if (dataEnd == std::string_view::npos) {
       // The length named is wrong or missing: the data end before the next "endstream", less
-      // the end of line that precedes it.
+      // the end of line that precedes it. A reader that trusts the length sees other data.
+      oddities |= kOddStreamLength;
       const std::size_t keyword = FindEndstream(bytes, start);
       if (keyword == std::string_view::npos) return std::nullopt;
       dataEnd = keyword;
@@ -537,6 +570,7 @@ std::optional<IndirectObject> ParseIndirectObject(std::string_view bytes, std::s
   std::size_t end = at;
   if (ReadPdfKeyword(bytes, end, "endobj")) at = end;
   out.end = at;
+  out.value.oddities = oddities;
   return out;
 }
 

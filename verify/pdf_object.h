@@ -17,6 +17,19 @@
 #include <utility>
 #include <vector>
 
+// Ways in which an object's bytes let PDF readers take them apart differently: where one of
+// them marks an object, qpdf, poppler and this reader may each see another value, so nothing
+// read from it can vouch for what another reader shows.
+enum PdfOddity : std::uint32_t {
+  kOddDuplicateKey = 1u << 0,       // a dictionary key written twice with different values
+  kOddNulInName = 1u << 1,          // a name holding #00, where some readers end it
+  kOddStreamStart = 1u << 2,        // stream data not after an end of line that follows "stream"
+  kOddStreamLength = 1u << 3,       // the /Length named does not end the data at "endstream"
+  kOddHeaderMismatch = 1u << 4,     // "N G obj" names another object or generation than its entry
+  kOddObjectStreamPlace = 1u << 5,  // an object-stream entry at another index, or past its end
+  kOddRaggedPredictor = 1u << 6,    // a predicted stream whose last row is short
+};
+
 struct PdfObject {
   enum class Kind : std::uint8_t {
     kNull,
@@ -47,6 +60,9 @@ struct PdfObject {
   bool isStream = false;
   std::size_t dataOffset = 0;
   std::size_t dataLength = 0;
+  // PdfOddity bits of the object as read from the file (set on the object itself, not on the
+  // values inside it).
+  std::uint32_t oddities = 0;
 
   bool isNull() const { return kind == Kind::kNull; }
   bool isDictionary() const { return kind == Kind::kDictionary; }
@@ -84,12 +100,26 @@ struct PdfParseLimits {
 
 // Parses the value that starts at `bytes[at]` (after white space and comments) and moves `at`
 // past it. Nothing on a malformed value, one nested too deeply, or one that runs past the end.
+// `oddities`, when given, gains the PdfOddity bits of what was read.
 std::optional<PdfObject> ParsePdfValue(std::string_view bytes, std::size_t& at,
-                                       const PdfParseLimits& limits = {});
+                                       const PdfParseLimits& limits = {},
+                                       std::uint32_t* oddities = nullptr);
+
+// "N G obj" at `bytes[offset]` (after white space and comments): the object's number and
+// generation and where its value starts. Read before the value, so that an object is parsed
+// only when it is the one looked for.
+struct ObjectHeader {
+  int number = 0;
+  int generation = 0;
+  std::size_t valueStart = 0;
+};
+std::optional<ObjectHeader> ReadObjectHeader(std::string_view bytes, std::size_t offset);
 
 // "N G obj VALUE [stream DATA endstream] [endobj]" at `bytes[offset]`. A stream's /Length may be
 // a reference, which `length` resolves (nothing when it cannot); when the length named does not
-// end at "endstream", the data end before the next "endstream" keyword.
+// end at "endstream", the data end before the next "endstream" keyword (and the object is
+// marked kOddStreamLength: readers that trust the length see other data). The value's
+// oddities are set on `value`.
 struct IndirectObject {
   int number = 0;
   int generation = 0;
@@ -98,6 +128,11 @@ struct IndirectObject {
 };
 using StreamLengthLookup = std::function<std::optional<std::int64_t>(const PdfObject& length)>;
 std::optional<IndirectObject> ParseIndirectObject(std::string_view bytes, std::size_t offset,
+                                                  const StreamLengthLookup& length = {},
+                                                  const PdfParseLimits& limits = {});
+// The same, for an object whose header was read already.
+std::optional<IndirectObject> ParseIndirectObject(std::string_view bytes,
+                                                  const ObjectHeader& header,
                                                   const StreamLengthLookup& length = {},
                                                   const PdfParseLimits& limits = {});
 

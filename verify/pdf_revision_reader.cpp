@@ -15,8 +15,9 @@ std::uint64_t Key(int number, int section) {
 
 // A linearized file begins with the linearization dictionary as its first object: its
 // first-page cross-reference section stands before the main one that it names as /Prev.
-bool IsLinearized(std::string_view bytes) {
-  return bytes.substr(0, 1024).find("/Linearized") != std::string_view::npos;
+bool IsLinearized(std::string_view bytes, std::int64_t header) {
+  return bytes.substr(static_cast<std::size_t>(header), 1024).find("/Linearized") !=
+         std::string_view::npos;
 }
 
 }  // namespace
@@ -37,21 +38,65 @@ PdfRevisionReader::PdfRevisionReader(std::string bytes, Limits limits)
     : bytes_(std::move(bytes)), limits_(limits) {
   chain_ = ReadXrefChain(bytes_);
   if (!chain_.complete()) return;
-  for (std::size_t s = 0; s < chain_.sections.size(); ++s) {
-    for (const auto& [number, entry] : chain_.sections[s].entries) {
+  IndexDefinitions();
+  GroupRevisions();
+  CheckMarkers();
+}
+
+void PdfRevisionReader::IndexDefinitions() {
+  const auto& sections = chain_.sections;
+  for (std::size_t s = 0; s < sections.size(); ++s) {
+    for (const auto& [number, entry] : sections[s].entries) {
       if (number <= 0) continue;  // object 0 heads the list of free objects
       definitions_[number].push_back({static_cast<int>(s), entry});
     }
   }
-  GroupRevisions();
-  CheckMarkers();
+  // A section's frees matter only where they hide an object an older section defined: those
+  // are kept, the others (a stream can free millions of numbers) are not.
+  std::vector<int> numbers;
+  numbers.reserve(definitions_.size());
+  for (const auto& [number, defined] : definitions_) numbers.push_back(number);
+  std::sort(numbers.begin(), numbers.end());
+  std::size_t looked = 0;
+  std::vector<std::pair<int, Definition>> frees;
+  for (std::size_t s = 0; s < sections.size() && !exhausted_; ++s) {
+    for (const auto& [first, last] : sections[s].freed) {
+      for (auto it = std::lower_bound(numbers.begin(), numbers.end(), std::max(first, 1));
+           it != numbers.end() && *it <= last; ++it) {
+        if (++looked > limits_.maxObjectsRead) {
+          exhausted_ = true;
+          break;
+        }
+        if (definitions_[*it].front().section < static_cast<int>(s)) {
+          frees.push_back({*it, {static_cast<int>(s), XrefEntry{}}});
+        }
+      }
+      if (exhausted_) break;
+    }
+  }
+  for (const auto& [number, free] : frees) {
+    std::vector<Definition>& defined = definitions_[number];
+    defined.push_back(free);
+    freesBySection_[free.section].push_back(number);
+  }
+  for (auto& [number, defined] : definitions_) {
+    std::stable_sort(defined.begin(), defined.end(), [](const Definition& a, const Definition& b) {
+      return a.section < b.section;
+    });
+  }
+}
+
+std::vector<int> PdfRevisionReader::SectionFrees(int section) const {
+  const auto found = freesBySection_.find(section);
+  return found == freesBySection_.end() ? std::vector<int>{} : found->second;
 }
 
 void PdfRevisionReader::GroupRevisions() {
   const auto& sections = chain_.sections;
   const int count = static_cast<int>(sections.size());
   int first = 0;
-  if (count >= 2 && sections[1].offset < sections[0].offset && IsLinearized(bytes_)) {
+  if (count >= 2 && sections[1].offset < sections[0].offset && !sections[0].rebuilt &&
+      IsLinearized(bytes_, chain_.headerOffset)) {
     // The first-page section and the main one make the original document together.
     PdfRevision original{0, 1, sections[0].end, sections[0].marked};
     revisions_.push_back(original);
@@ -155,38 +200,58 @@ const PdfObject* PdfRevisionReader::ObjectOfSection(int number, int section) {
   return nullptr;
 }
 
+bool PdfRevisionReader::GenerationDiffers(const PdfObject& value, int revision) const {
+  if (!value.isReference()) return false;
+  const Version version = VersionOf(value.number, revision);
+  if (!version.inUse()) return false;
+  const int generation =
+      version.entry.type == XrefEntry::Type::kInFile ? version.entry.generation : 0;
+  return generation != value.generation;
+}
+
 const PdfObject* PdfRevisionReader::Resolve(const PdfObject& value, int revision) {
   if (!value.isReference()) return &value;
-  const Version version = VersionOf(value.number, revision);
-  // A reference whose generation is not the one defined names no object.
-  if (version.inUse() && version.entry.type == XrefEntry::Type::kInFile &&
-      version.entry.generation != value.generation) {
-    return nullptr;
-  }
-  return Read(value.number, version);
+  // A reference whose generation is not the one defined names no object (as poppler reads it).
+  if (GenerationDiffers(value, revision)) return nullptr;
+  return Read(value.number, VersionOf(value.number, revision));
+}
+
+std::uint32_t PdfRevisionReader::OdditiesOf(int number, int revision) const {
+  const Version version = VersionOf(number, revision);
+  if (!version.inUse()) return 0;
+  const auto found = objects_.find(Key(number, version.section));
+  return found == objects_.end() ? 0 : found->second.oddities;
 }
 
 const PdfObject* PdfRevisionReader::Read(int number, const Version& version) {
   if (!version.inUse()) return nullptr;
   const std::uint64_t key = Key(number, version.section);
   const auto cached = objects_.find(key);
-  if (cached != objects_.end()) return cached->second.get();
+  if (cached != objects_.end()) return cached->second.object.get();
   if (++objectsRead_ > limits_.maxObjectsRead) {
     exhausted_ = true;
     return nullptr;  // not kept: the budget, not the object, failed
   }
-  std::unique_ptr<PdfObject> object = version.entry.type == XrefEntry::Type::kInFile
-                                          ? ReadInFile(number, version)
-                                          : ReadCompressed(number, version);
-  const PdfObject* out = object.get();
-  objects_.emplace(key, std::move(object));
-  return out;
+  Kept kept = version.entry.type == XrefEntry::Type::kInFile ? ReadInFile(number, version)
+                                                             : ReadCompressed(number, version);
+  return objects_.emplace(key, std::move(kept)).first->second.object.get();
 }
 
-std::unique_ptr<PdfObject> PdfRevisionReader::ReadInFile(int number, const Version& version) {
+PdfRevisionReader::Kept PdfRevisionReader::ReadInFile(int number, const Version& version) {
+  Kept kept;
   const std::int64_t offset = version.entry.offset;
-  if (offset < 0 || static_cast<std::uint64_t>(offset) >= bytes_.size()) return nullptr;
+  if (offset < 0 || static_cast<std::uint64_t>(offset) >= bytes_.size()) return kept;
+  // The header first: an entry that names another object's offset costs nothing more, however
+  // large that object is.
+  const std::optional<ObjectHeader> header =
+      ReadObjectHeader(bytes_, static_cast<std::size_t>(offset));
+  if (!header || header->number != number) {
+    kept.oddities = kOddHeaderMismatch;
+    return kept;
+  }
+  if (header->generation != version.entry.generation) kept.oddities |= kOddHeaderMismatch;
   const int revision = RevisionOfSection(version.section);
+  std::optional<std::int64_t> lengthGiven;
   auto length = [&](const PdfObject& reference) -> std::optional<std::int64_t> {
     // A length is a plain number; one that names another stream's length goes no deeper.
     if (resolvingLength_ > 0) return std::nullopt;
@@ -194,12 +259,34 @@ std::unique_ptr<PdfObject> PdfRevisionReader::ReadInFile(int number, const Versi
     const PdfObject* value = Resolve(reference, revision);
     --resolvingLength_;
     if (!value || !value->isInteger()) return std::nullopt;
+    lengthGiven = value->integer;
     return value->integer;
   };
-  std::optional<IndirectObject> object =
-      ParseIndirectObject(bytes_, static_cast<std::size_t>(offset), length);
-  if (!object || object->number != number) return nullptr;
-  return std::make_unique<PdfObject>(std::move(object->value));
+  // Each offset is parsed once; a stream whose length another object gives is parsed again
+  // only where that length differs.
+  auto found = parsedAt_.find(static_cast<std::size_t>(offset));
+  if (found != parsedAt_.end()) {
+    const Parsed& parsed = found->second;
+    bool same = true;
+    if (parsed.indirectLength && parsed.object) {
+      const PdfObject* named = parsed.object->Find("Length");
+      same = named && named->isReference() && length(*named) == parsed.indirectLength;
+    }
+    if (same) {
+      kept.object = parsed.object;
+      if (kept.object) kept.oddities |= kept.object->oddities;
+      return kept;
+    }
+  }
+  lengthGiven.reset();
+  std::optional<IndirectObject> object = ParseIndirectObject(bytes_, *header, length);
+  Parsed parsed;
+  if (object) parsed.object = std::make_shared<PdfObject>(std::move(object->value));
+  parsed.indirectLength = lengthGiven;
+  parsedAt_[static_cast<std::size_t>(offset)] = parsed;
+  kept.object = parsed.object;
+  if (kept.object) kept.oddities |= kept.object->oddities;
+  return kept;
 }
 
 PdfRevisionReader::ObjectStream& PdfRevisionReader::StreamOf(const Version& at) {
@@ -222,14 +309,14 @@ PdfRevisionReader::ObjectStream& PdfRevisionReader::StreamOf(const Version& at) 
       first->integer < 0) {
     return stream;
   }
-  const std::string* data = StreamData(*container);
-  if (!data || static_cast<std::uint64_t>(first->integer) > data->size() ||
-      static_cast<std::uint64_t>(n->integer) > data->size() / 2) {
-    return stream;
-  }
+  bool ragged = false;
+  const std::string* data = StreamData(*container, &ragged);
+  if (!data || static_cast<std::uint64_t>(first->integer) > data->size()) return stream;
+  // Each pair takes at least four bytes of the header ("1 0 "): N beyond that is a lie.
+  const std::int64_t pairs = std::min<std::int64_t>(n->integer, first->integer / 4 + 1);
   std::size_t at0 = 0;
   const std::string_view header(data->data(), static_cast<std::size_t>(first->integer));
-  for (std::int64_t i = 0; i < n->integer; ++i) {
+  for (std::int64_t i = 0; i < pairs; ++i) {
     const std::optional<std::int64_t> object = ReadPdfUnsigned(header, at0);
     const std::optional<std::int64_t> offset = ReadPdfUnsigned(header, at0);
     if (!object || !offset || *object > std::numeric_limits<int>::max()) break;
@@ -237,41 +324,56 @@ PdfRevisionReader::ObjectStream& PdfRevisionReader::StreamOf(const Version& at) 
   }
   stream.data = *data;
   stream.first = static_cast<std::size_t>(first->integer);
+  stream.ragged = ragged;
   stream.ok = true;
   return stream;
 }
 
-std::unique_ptr<PdfObject> PdfRevisionReader::ReadCompressed(int number, const Version& version) {
+PdfRevisionReader::Kept PdfRevisionReader::ReadCompressed(int number, const Version& version) {
+  Kept kept;
   const ObjectStream& stream = StreamOf(version);
-  if (!stream.ok) return nullptr;
+  if (!stream.ok) return kept;
+  if (stream.ragged) kept.oddities |= kOddRaggedPredictor;
+  // The entry names the object's index in its stream. Where the stream's header names another
+  // object there, readers part: poppler finds none, qpdf looks the number up by the header. No
+  // search here: the object is not read, and the place is marked.
   const std::size_t index = static_cast<std::size_t>(version.entry.generation);
-  std::size_t offset = std::string_view::npos;
-  if (index < stream.offsets.size() && stream.offsets[index].first == number) {
-    offset = stream.offsets[index].second;
-  } else {
-    for (const auto& [object, at] : stream.offsets) {
-      if (object == number) {
-        offset = at;
-        break;
-      }
-    }
+  if (index >= stream.offsets.size() || stream.offsets[index].first != number) {
+    kept.oddities |= kOddObjectStreamPlace;
+    return kept;
   }
-  if (offset == std::string_view::npos || offset > stream.data.size() - stream.first) {
-    return nullptr;
+  const std::size_t offset = stream.offsets[index].second;
+  const std::size_t size = stream.data.size() - stream.first;
+  if (offset > size) {
+    kept.oddities |= kOddObjectStreamPlace;
+    return kept;
   }
+  // poppler reads each object only up to where the next one starts; an object that runs on
+  // past that is read otherwise by readers that parse the stream as a whole.
+  std::size_t limit = size;
+  if (index + 1 < stream.offsets.size()) limit = stream.offsets[index + 1].second;
   std::size_t at = stream.first + offset;
-  std::optional<PdfObject> value = ParsePdfValue(stream.data, at);
-  if (!value) return nullptr;
-  return std::make_unique<PdfObject>(std::move(*value));
+  std::uint32_t oddities = 0;
+  std::optional<PdfObject> value = ParsePdfValue(stream.data, at, {}, &oddities);
+  if (!value) return kept;
+  if (limit < offset || at - stream.first > limit) oddities |= kOddObjectStreamPlace;
+  value->oddities = oddities;
+  kept.oddities |= oddities;
+  kept.object = std::make_shared<PdfObject>(std::move(*value));
+  return kept;
 }
 
-const std::string* PdfRevisionReader::StreamData(const PdfObject& stream) {
+const std::string* PdfRevisionReader::StreamData(const PdfObject& stream, bool* ragged) {
+  if (ragged) *ragged = false;
   if (!stream.isStream || stream.dataOffset > bytes_.size() ||
       stream.dataLength > bytes_.size() - stream.dataOffset) {
     return nullptr;
   }
   auto found = streamData_.find(stream.dataOffset);
-  if (found != streamData_.end()) return found->second ? &*found->second : nullptr;
+  if (found != streamData_.end()) {
+    if (ragged) *ragged = found->second.ragged;
+    return found->second.data ? &*found->second.data : nullptr;
+  }
   const std::size_t left =
       decoded_ < limits_.maxDecodedBytes ? limits_.maxDecodedBytes - decoded_ : 0;
   DecodedStream decoded = DecodePdfStream(
@@ -281,11 +383,13 @@ const std::string* PdfRevisionReader::StreamData(const PdfObject& stream) {
     exhausted_ = true;
     return nullptr;
   }
-  std::optional<std::string>& kept = streamData_[stream.dataOffset];
+  Decoded& kept = streamData_[stream.dataOffset];
   if (decoded.status == StreamDecodeStatus::kOk) {
     decoded_ += decoded.data.size();
-    kept = std::move(decoded.data);
-    return &*kept;
+    kept.data = std::move(decoded.data);
+    kept.ragged = decoded.ragged;
+    if (ragged) *ragged = kept.ragged;
+    return &*kept.data;
   }
   return nullptr;
 }

@@ -80,20 +80,31 @@ class PdfRevisionReader {
   // cannot be read.
   const PdfObject* Object(int number, int revision);
   // `value` itself, or the object it refers to as it stood after `revision` (nullptr then when
-  // that cannot be read).
+  // that cannot be read, or the reference names another generation than the object has).
   const PdfObject* Resolve(const PdfObject& value, int revision);
+  // Whether the reference `value` names a generation other than the one object has after
+  // `revision`: readers that key objects by number and generation (qpdf) may then find an older
+  // object where others (poppler) find none.
+  bool GenerationDiffers(const PdfObject& value, int revision) const;
+  // The PdfOddity bits of object `number` as it stood after `revision`, found when it was read
+  // (0 before it was read), whether or not it could be read: an object-stream entry at another
+  // index, or a header that names another object, leave no object but say why.
+  std::uint32_t OdditiesOf(int number, int revision) const;
   // The decoded data of a stream this reader parsed; nullptr when they cannot be decoded (an
-  // unknown filter, damaged data, or past the budget).
-  const std::string* StreamData(const PdfObject& stream);
+  // unknown filter, damaged data, or past the budget). `ragged`, when given, tells whether a
+  // predictor's last row was short (see DecodedStream).
+  const std::string* StreamData(const PdfObject& stream, bool* ragged = nullptr);
 
   // The revisions whose sections have an entry for object `number`, oldest first: the only
   // revisions in which the object can change.
   std::vector<int> RevisionsDefining(int number) const;
 
-  // The object numbers that section `section` defines (in use or freed), with their entries.
+  // The objects in use that section `section` defines, with their entries.
   const std::vector<std::pair<int, XrefEntry>>& SectionEntries(int section) const {
     return chain_.sections[static_cast<std::size_t>(section)].entries;
   }
+  // The numbers section `section` frees that an older section had defined in use.
+  std::vector<int> SectionFrees(int section) const;
   // The object `number` as section `section`'s entry for it defines it (nullptr when that
   // entry frees it, or it cannot be read).
   const PdfObject* ObjectOfSection(int number, int section);
@@ -111,14 +122,25 @@ class PdfRevisionReader {
     std::string data;
     std::size_t first = 0;
     std::vector<std::pair<int, std::size_t>> offsets;
+    bool ragged = false;
+  };
+  // One object as read at one offset: kept once for every entry that names it.
+  struct Parsed {
+    std::shared_ptr<PdfObject> object;
+    std::optional<std::int64_t> indirectLength;  // the /Length a reference gave, if any
+  };
+  struct Kept {
+    std::shared_ptr<PdfObject> object;  // null: unreadable
+    std::uint32_t oddities = 0;
   };
 
+  void IndexDefinitions();
   void GroupRevisions();
   void CheckMarkers();
   Version VersionAtSection(int number, int section) const;
   const PdfObject* Read(int number, const Version& version);
-  std::unique_ptr<PdfObject> ReadInFile(int number, const Version& version);
-  std::unique_ptr<PdfObject> ReadCompressed(int number, const Version& version);
+  Kept ReadInFile(int number, const Version& version);
+  Kept ReadCompressed(int number, const Version& version);
   ObjectStream& StreamOf(const Version& version);
 
   std::string bytes_;
@@ -128,9 +150,15 @@ class PdfRevisionReader {
   std::vector<int> revisionOfSection_;
   std::vector<Disagreement> disagreements_;
   std::unordered_map<int, std::vector<Definition>> definitions_;  // by section, oldest first
-  std::unordered_map<std::uint64_t, std::unique_ptr<PdfObject>> objects_;  // null: unreadable
+  std::unordered_map<std::uint64_t, Kept> objects_;
+  std::unordered_map<std::size_t, Parsed> parsedAt_;  // by offset
   std::unordered_map<std::uint64_t, ObjectStream> objectStreams_;
-  std::unordered_map<std::size_t, std::optional<std::string>> streamData_;
+  struct Decoded {
+    std::optional<std::string> data;
+    bool ragged = false;
+  };
+  std::unordered_map<std::size_t, Decoded> streamData_;
+  std::unordered_map<int, std::vector<int>> freesBySection_;
   std::size_t decoded_ = 0;
   std::size_t objectsRead_ = 0;
   int resolvingLength_ = 0;

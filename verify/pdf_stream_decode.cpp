@@ -74,6 +74,7 @@ DecodedStream Unpredict(DecodedStream in, const PdfObject* parameters) {
   if (predictor == 2) {
     if (bits != 8) return Fail(StreamDecodeStatus::kUnsupported);
     out.data = data;
+    out.ragged = out.data.size() % rowBytes != 0;
     for (std::size_t row = 0; row + rowBytes <= out.data.size(); row += rowBytes) {
       for (std::size_t i = pixelBytes; i < rowBytes; ++i) {
         out.data[row + i] = static_cast<char>(out.data[row + i] + out.data[row + i - pixelBytes]);
@@ -84,6 +85,7 @@ DecodedStream Unpredict(DecodedStream in, const PdfObject* parameters) {
   if (predictor < 10 || predictor > 15) return Fail(StreamDecodeStatus::kUnsupported);
   std::vector<unsigned char> previous(rowBytes, 0), current(rowBytes, 0);
   out.data.reserve(data.size());
+  out.ragged = data.size() % (rowBytes + 1) != 0;
   for (std::size_t at = 0; at < data.size(); at += rowBytes + 1) {
     const unsigned char type = static_cast<unsigned char>(data[at]);
     const std::size_t available = std::min(rowBytes, data.size() - at - 1);

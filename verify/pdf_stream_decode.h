@@ -15,6 +15,9 @@ enum class StreamDecodeStatus { kOk, kUnsupported, kDamaged, kTooLarge };
 struct DecodedStream {
   StreamDecodeStatus status = StreamDecodeStatus::kDamaged;
   std::string data;
+  // A predictor's last row was short: readers differ on what such a row decodes to (it is
+  // left as it was written here), so what it holds is not to be relied on.
+  bool ragged = false;
 };
 
 // Decodes `raw`, the data of the stream whose dictionary is `dictionary`, producing at most

@@ -77,26 +77,46 @@ class UpdateCheck {
       for (const auto& [number, entry] : section.entries) {
         if (number > 0) defined.insert(number);
       }
+      for (const int number : file_.SectionFrees(s)) defined.insert(number);
     }
+    defined_ = defined;
     FindRoles();
+    std::vector<int> containers;  // streams that hold the update's objects or its table
     for (int number : defined) {
-      if (ownStreams_.count(number)) continue;
+      NoteGeneration(number);
       if (file_.VersionOf(number, p_).inUse()) {
         Redefined(number);
+        continue;
+      }
+      const PdfRevisionReader::Version now = file_.VersionOf(number, k_);
+      if (!now.inUse()) continue;  // freeing what never was
+      const PdfObject* object = Get(number, k_);
+      const PdfObject* type = object && object->isStream ? object->FindSet("Type") : nullptr;
+      if (ownStreams_.count(number) || (type && type->isName("ObjStm"))) {
+        containers.push_back(number);
+        continue;  // a container: its objects are judged one by one
+      }
+      fresh_.insert(number);
+      const int generation = now.entry.type == XrefEntry::Type::kInFile ? now.entry.generation : 0;
+      const int referred = history_.FirstReferenceTo(number, generation);
+      if (referred > 0 && referred < k_) changes_.push_back({Kind::kObjectDefinedLate, 0, number});
+    }
+    // A stream that holds the update's table or its objects is read as data by no reader;
+    // one that anything refers to (a page's content, say) is also something else.
+    for (int number : ownStreams_) {
+      if (defined.count(number)) continue;
+      // Not listed by the update, the stream still stands at its number for a reader that
+      // keeps what it read while reading the table (qpdf does): where the number was in use
+      // already, readers part on which object it is.
+      if (file_.VersionOf(number, p_).inUse()) {
+        changes_.push_back({Kind::kContainerUsed, 0, number});
       } else {
-        const PdfRevisionReader::Version now = file_.VersionOf(number, k_);
-        if (!now.inUse()) continue;  // freeing what never was
-        const PdfObject* object = file_.Object(number, k_);
-        if (object && object->isStream && object->Find("Type") &&
-            object->Find("Type")->isName("ObjStm")) {
-          continue;  // a container: its objects are judged one by one
-        }
-        fresh_.insert(number);
-        const int generation =
-            now.entry.type == XrefEntry::Type::kInFile ? now.entry.generation : 0;
-        const int referred = history_.FirstReferenceTo(number, generation);
-        if (referred > 0 && referred < k_)
-          changes_.push_back({Kind::kObjectDefinedLate, 0, number});
+        containers.push_back(number);
+      }
+    }
+    for (int number : containers) {
+      if (history_.FirstReferenceTo(number, 0) > 0 || ReferredByUpdate(number)) {
+        changes_.push_back({Kind::kContainerUsed, 0, number});
       }
     }
     JudgeFreshObjects();
@@ -119,7 +139,7 @@ class UpdateCheck {
     if (const PdfObject* info = after.trailer.FindSet("Info"); info && info->isReference()) {
       information_ = info->number;
     }
-    if (const PdfObject* catalog = file_.Object(catalog_, p_)) {
+    if (const PdfObject* catalog = Get(catalog_, p_)) {
       if (const PdfObject* form = catalog->FindSet("AcroForm"); form && form->isReference()) {
         form_ = form->number;
       }
@@ -133,27 +153,36 @@ class UpdateCheck {
         }
       }
     }
-    // The field's widgets: its kids that are no fields, or the field itself.
+    // The field's widgets: its kids that are widget annotation dictionaries, or the field
+    // itself when it is one. A kid of any other kind (a stream, a dictionary without
+    // /Subtype /Widget) is no widget, whatever the field's /Kids say.
     if (!lineage_.empty()) {
       const int field = lineage_.front();
       fieldObjects_.insert(lineage_.begin(), lineage_.end());
-      if (const PdfObject* object = file_.Object(field, k_)) {
+      if (const PdfObject* object = Get(field, k_)) {
         const PdfObject* kids = object->FindSet("Kids");
+        bool hasKids = false;
         if (kids && kids->isArray()) {
           for (const PdfObject& kid : kids->items) {
-            const PdfObject* widget = kid.isReference() ? file_.Resolve(kid, k_) : nullptr;
-            if (widget && !widget->FindSet("T")) widgets_.insert(kid.number);
+            const PdfObject* widget = kid.isReference() ? Follow(kid, k_) : nullptr;
+            if (!widget || widget->FindSet("T")) continue;
+            hasKids = true;
+            if (IsWidget(*widget)) widgets_.insert(kid.number);
           }
         }
-        if (widgets_.empty()) widgets_.insert(field);
+        if (!hasKids && IsWidget(*object)) widgets_.insert(field);
+      }
+      // Their appearance streams, as the update leaves them.
+      for (int widget : widgets_) {
+        if (const PdfObject* object = Get(widget, k_)) AppearancesOf(*object, k_, appearances_);
       }
     }
     // The pages that show the widgets: each page's annotations read once.
     if (!widgets_.empty()) {
       for (const auto& [page, index] : Pages(k_)) {
-        const PdfObject* object = file_.Object(page, k_);
+        const PdfObject* object = Get(page, k_);
         const PdfObject* annots = object ? object->FindSet("Annots") : nullptr;
-        if (annots) annots = file_.Resolve(*annots, k_);
+        if (annots) annots = Follow(*annots, k_);
         if (!annots || !annots->isArray()) continue;
         for (const PdfObject& annot : annots->items) {
           if (annot.isReference() && widgets_.count(annot.number)) widgetPages_.insert(page);
@@ -161,16 +190,147 @@ class UpdateCheck {
       }
     }
     for (int page : widgetPages_) {
-      const PdfObject* object = file_.Object(page, p_);
+      const PdfObject* object = Get(page, p_);
       const PdfObject* annots = object ? object->FindSet("Annots") : nullptr;
       if (annots && annots->isReference()) annotArrays_[annots->number] = page;
     }
   }
 
+  static bool IsWidget(const PdfObject& object) {
+    const PdfObject* subtype = object.FindSet("Subtype");
+    return object.isDictionary() && !object.isStream && subtype && subtype->isName("Widget");
+  }
+
+  // The streams a widget's /AP names (/N, /R, /D, each a stream or a dictionary of states).
+  void AppearancesOf(const PdfObject& widget, int revision, std::set<int>& out) {
+    const PdfObject* ap = widget.FindSet("AP");
+    if (ap) ap = Follow(*ap, revision);
+    if (!ap || !ap->isDictionary()) return;
+    for (const char* key : {"N", "R", "D"}) {
+      const PdfObject* look = ap->FindSet(key);
+      if (!look) continue;
+      if (look->isReference()) {
+        const PdfObject* target = Follow(*look, revision);
+        if (target && target->isStream) {
+          out.insert(look->number);
+          continue;
+        }
+        look = target;
+      }
+      if (!look || !look->isDictionary() || look->isStream) continue;
+      for (const PdfObject& state : look->items) {
+        if (state.isReference()) out.insert(state.number);
+      }
+    }
+  }
+
+  // Whether object `number`, which the update redefines in the role of this field, its widget
+  // or one of their appearances, was one of this field's own objects before: the field's
+  // dictionary under the same title, a widget of it, or an appearance of such a widget. An
+  // object that was anything else (a page's font, its content) keeps that role, however the
+  // update names it now.
+  bool WasOwnObject(int number) {
+    const PdfObject* before = Get(number, p_);
+    if (!before) return false;
+    if (appearances_.count(number)) {
+      if (!ownAppearancesBefore_) {
+        ownAppearancesBefore_.emplace();
+        for (int widget : widgets_) {
+          const PdfObject* old = Get(widget, p_);
+          if (old && WasOwnWidgetOrField(widget, *old)) {
+            AppearancesOf(*old, p_, *ownAppearancesBefore_);
+          }
+        }
+      }
+      return before->isStream && ownAppearancesBefore_->count(number) > 0;
+    }
+    return WasOwnWidgetOrField(number, *before);
+  }
+
+  bool WasOwnWidgetOrField(int number, const PdfObject& before) {
+    if (!before.isDictionary() || before.isStream) return false;
+    const int field = lineage_.empty() ? 0 : lineage_.front();
+    const PdfObject* after = Get(field, k_);
+    const PdfObject* titleNow = after ? after->FindSet("T") : nullptr;
+    if (number == field) {
+      // The field as it stood, under the same title.
+      const PdfObject* title = before.FindSet("T");
+      return title && titleNow && SameValue(*title, *titleNow);
+    }
+    // A widget of the field: a widget annotation whose parent was the field.
+    const PdfObject* parent = before.FindSet("Parent");
+    return IsWidget(before) && parent && parent->isReference() && parent->number == field;
+  }
+
+  // An object the check reads: its oddities, for an object the update defines, make what it
+  // holds a matter of which reader reads it.
+  const PdfObject* Get(int number, int revision) {
+    const PdfObject* object = file_.Object(number, revision);
+    if (defined_.count(number)) NoteOddities(number, revision);
+    return object;
+  }
+
+  // A value the check follows: a reference whose generation is not the object's is read as an
+  // older object by qpdf and as none by poppler.
+  const PdfObject* Follow(const PdfObject& value, int revision) {
+    if (!value.isReference()) return &value;
+    if (file_.GenerationDiffers(value, revision) && notedGeneration_.insert(value.number).second) {
+      changes_.push_back({Kind::kGenerationDiffers, 0, value.number});
+    }
+    const PdfObject* object = file_.Resolve(value, revision);
+    if (defined_.count(value.number)) NoteOddities(value.number, revision);
+    return object;
+  }
+
+  void NoteOddities(int number, int revision) {
+    const std::uint32_t oddities = file_.OdditiesOf(number, revision);
+    if (oddities == 0) return;
+    std::uint32_t& noted = notedOddities_[number];
+    if ((oddities & ~noted) == 0) return;
+    noted |= oddities;
+    changes_.push_back({Kind::kAmbiguousObject, 0, number, {}, oddities});
+  }
+
+  // An object the update defines with another generation than it had: readers that key by
+  // number and generation keep both.
+  void NoteGeneration(int number) {
+    const PdfRevisionReader::Version before = file_.VersionOf(number, p_);
+    const PdfRevisionReader::Version now = file_.VersionOf(number, k_);
+    if (!before.inUse() || !now.inUse()) return;
+    const auto generation = [](const PdfRevisionReader::Version& v) {
+      return v.entry.type == XrefEntry::Type::kInFile ? v.entry.generation : 0;
+    };
+    if (generation(before) != generation(now) && notedGeneration_.insert(number).second) {
+      changes_.push_back({Kind::kGenerationDiffers, 0, number});
+    }
+  }
+
+  // Whether an object the update defines refers to object `number`.
+  bool ReferredByUpdate(int number) {
+    if (!referredByUpdate_) {
+      referredByUpdate_.emplace();
+      for (int defined : defined_) {
+        const PdfObject* object = file_.Object(defined, k_);
+        if (!object) continue;
+        std::vector<const PdfObject*> references;
+        CollectReferences(*object, references);
+        for (const PdfObject* reference : references) referredByUpdate_->insert(reference->number);
+        // A trailer's references too: the update's /Root, /Info.
+      }
+      const PdfRevision& revision = file_.revision(k_);
+      for (int s = revision.firstSection; s <= revision.lastSection; ++s) {
+        std::vector<const PdfObject*> references;
+        CollectReferences(file_.chain().sections[static_cast<std::size_t>(s)].trailer, references);
+        for (const PdfObject* reference : references) referredByUpdate_->insert(reference->number);
+      }
+    }
+    return referredByUpdate_->count(number) > 0;
+  }
+
   const PdfObject* Form(int revision) {
-    const PdfObject* catalog = file_.Object(catalog_, revision);
+    const PdfObject* catalog = Get(catalog_, revision);
     const PdfObject* form = catalog ? catalog->FindSet("AcroForm") : nullptr;
-    return form ? file_.Resolve(*form, revision) : nullptr;
+    return form ? Follow(*form, revision) : nullptr;
   }
 
   // The pages of the page tree as it stood after `revision`, each with its number from 1.
@@ -178,7 +338,7 @@ class UpdateCheck {
     auto found = pages_.find(revision);
     if (found != pages_.end()) return found->second;
     std::map<int, int>& pages = pages_[revision];
-    const PdfObject* catalog = file_.Object(catalog_, revision);
+    const PdfObject* catalog = Get(catalog_, revision);
     const PdfObject* root = catalog ? catalog->FindSet("Pages") : nullptr;
     if (!root || !root->isReference()) return pages;
     std::set<int> seen;
@@ -189,7 +349,7 @@ class UpdateCheck {
       const auto [number, depth] = stack.back();
       stack.pop_back();
       if (!seen.insert(number).second || depth > kMostPageTreeDepth) continue;
-      const PdfObject* node = file_.Object(number, revision);
+      const PdfObject* node = Get(number, revision);
       if (!node || !node->isDictionary()) continue;
       const PdfObject* kids = node->FindSet("Kids");
       const PdfObject* type = node->FindSet("Type");
@@ -210,7 +370,7 @@ class UpdateCheck {
     if (!drawnBy_) {
       drawnBy_.emplace();
       for (const auto& [page, index] : Pages(p_)) {
-        const PdfObject* object = file_.Object(page, p_);
+        const PdfObject* object = Get(page, p_);
         if (!object) continue;
         std::deque<const PdfObject*> queue;
         for (const char* key : {"Contents", "Resources"}) {
@@ -224,7 +384,7 @@ class UpdateCheck {
           for (const PdfObject* reference : references) {
             if (Pages(p_).count(reference->number)) continue;  // another page, not drawn here
             if (!drawnBy_->emplace(reference->number, index).second) continue;
-            if (const PdfObject* target = file_.Object(reference->number, p_)) {
+            if (const PdfObject* target = Get(reference->number, p_)) {
               queue.push_back(target);
             }
           }
@@ -247,8 +407,8 @@ class UpdateCheck {
   void CompareLists(const PdfObject* before, const PdfObject* after,
                     std::vector<const PdfObject*>& removed, std::vector<const PdfObject*>& added) {
     static const std::vector<PdfObject> kNone;
-    if (before) before = file_.Resolve(*before, p_);
-    if (after) after = file_.Resolve(*after, k_);
+    if (before) before = Follow(*before, p_);
+    if (after) after = Follow(*after, k_);
     const std::vector<PdfObject>& was = before && before->isArray() ? before->items : kNone;
     const std::vector<PdfObject>& now = after && after->isArray() ? after->items : kNone;
     std::unordered_map<std::string, int> count;
@@ -275,7 +435,7 @@ class UpdateCheck {
     std::vector<const PdfObject*> removed, added;
     CompareLists(before, after, removed, added);
     for (const PdfObject* item : removed) {
-      const PdfObject* field = file_.Resolve(*item, p_);
+      const PdfObject* field = Follow(*item, p_);
       changes_.push_back({Kind::kFieldRemoved, 0, item->isReference() ? item->number : 0,
                           field ? FieldTitle(*field) : std::string()});
     }
@@ -284,7 +444,7 @@ class UpdateCheck {
         allowedRoots_.push_back(item->number);
         continue;
       }
-      const PdfObject* field = file_.Resolve(*item, k_);
+      const PdfObject* field = Follow(*item, k_);
       changes_.push_back({Kind::kFieldAdded, 0, item->isReference() ? item->number : 0,
                           field ? FieldTitle(*field) : std::string()});
       if (item->isReference()) reported_.insert(item->number);
@@ -328,8 +488,8 @@ class UpdateCheck {
   }
 
   void Redefined(int number) {
-    const PdfObject* before = file_.Object(number, p_);
-    const PdfObject* after = file_.Object(number, k_);
+    const PdfObject* before = Get(number, p_);
+    const PdfObject* after = Get(number, k_);
     if (!after) {
       Describe(number, before, nullptr);
       return;
@@ -350,8 +510,8 @@ class UpdateCheck {
       const bool ownForm = formBefore && formAfter && formBefore->isReference() &&
                            formAfter->isReference() && formBefore->number == formAfter->number;
       if (!ownForm) {
-        JudgeForm(formBefore ? file_.Resolve(*formBefore, p_) : nullptr,
-                  formAfter ? file_.Resolve(*formAfter, k_) : nullptr);
+        JudgeForm(formBefore ? Follow(*formBefore, p_) : nullptr,
+                  formAfter ? Follow(*formAfter, k_) : nullptr);
         if (formAfter && formAfter->isReference()) allowedRoots_.push_back(formAfter->number);
       }
       return;
@@ -387,8 +547,11 @@ class UpdateCheck {
       JudgeAnnotations(array->second, before, after);
       return;
     }
-    if (widgets_.count(number) || (!lineage_.empty() && number == lineage_.front())) {
-      return;  // the field itself, filled in by this update
+    if (widgets_.count(number) || (!lineage_.empty() && number == lineage_.front()) ||
+        appearances_.count(number)) {
+      // The field itself, its widget or an appearance, filled in by this update: only where it
+      // was this field's own object before.
+      if (WasOwnObject(number)) return;
     }
     if (fieldObjects_.count(number)) {
       // An ancestor of the field may gain it as a kid, nothing else.
@@ -482,6 +645,7 @@ class UpdateCheck {
   std::vector<int> FieldRoots() {
     std::vector<int> roots(fieldObjects_.begin(), fieldObjects_.end());
     roots.insert(roots.end(), widgets_.begin(), widgets_.end());
+    roots.insert(roots.end(), appearances_.begin(), appearances_.end());
     roots.insert(roots.end(), allowedRoots_.begin(), allowedRoots_.end());
     for (const PdfObject* value : allowedValues_) {
       std::vector<const PdfObject*> references;
@@ -506,7 +670,7 @@ class UpdateCheck {
       const bool isRoot = roots.count(number) > 0;
       if (!isFresh && !isRoot) continue;
       if (isFresh) reached.insert(number);
-      const PdfObject* object = file_.Object(number, k_);
+      const PdfObject* object = Get(number, k_);
       if (!object) continue;
       std::vector<const PdfObject*> references;
       CollectReferences(*object, references);
@@ -519,7 +683,10 @@ class UpdateCheck {
   const RevisionHistory& history_;
   const int k_, p_;
   std::vector<int> lineage_;
-  std::set<int> fieldObjects_, widgets_, widgetPages_;
+  std::set<int> fieldObjects_, widgets_, widgetPages_, appearances_, defined_;
+  std::optional<std::set<int>> ownAppearancesBefore_, referredByUpdate_;
+  std::map<int, std::uint32_t> notedOddities_;
+  std::set<int> notedGeneration_;
   std::map<int, int> annotArrays_;  // /Annots array object -> its page
   int catalog_ = 0, form_ = 0, fieldsArray_ = 0, formResources_ = 0, information_ = 0;
   std::set<int> ownStreams_, fresh_, redefined_, reported_;
@@ -545,6 +712,14 @@ SigningUpdateFindings CheckSigningUpdate(PdfRevisionReader& file, const Revision
     found.changes.push_back({Kind::kUncoveredBytes, 0, 0, std::string(),
                              std::min(*checksummedLength, covered),
                              std::max(*checksummedLength, covered)});
+  }
+  // Where other readers may take the chain apart otherwise, in the revision the record's update
+  // was made on, in that update, or after it.
+  const int firstSection = file.revision(std::max(revision - 1, 1)).firstSection;
+  for (const XrefAmbiguity& ambiguity : file.chain().ambiguities) {
+    if (ambiguity.section < firstSection) continue;
+    found.changes.push_back({Kind::kAmbiguousChain, 0, ambiguity.object, std::string(),
+                             static_cast<std::int64_t>(ambiguity.kind)});
   }
   if (revision == 1) {
     found.checked = !file.exhausted();

@@ -42,6 +42,20 @@ struct SigningUpdateChange {
     kObjectDeleted,        // object `object`
     kUncoveredBytes,       // Standard mode: bytes `from` to `to` lie between the checksummed
                            // bytes and the update
+    // Where readers of the file may see other objects than this check read:
+    kAmbiguousObject,    // object `object` is written so that readers take it apart
+                         // differently (`from`: its PdfOddity bits)
+    kGenerationDiffers,  // object `object` is named or defined with two generations
+    kContainerUsed,      // object `object`, a stream that holds the update's table or objects,
+                         // is also used as something else
+    kAmbiguousChain,     // the cross-reference chain (`from`: an XrefAmbiguity::Kind) at
+                         // object `object` (0: the chain as a whole)
+    kOtherReading,       // qpdf reads revision `page` otherwise: object `object`, or (0) its
+                         // table as a whole
+    // What poppler draws, compared with the signed revision:
+    kPageCountDiffers,  // the document has another number of pages
+    kPageDrawn,         // page `page` draws otherwise outside the field's widget
+    kInkRemoved,        // the field's widget on page `page` covers what the signed page showed
   };
   SigningUpdateChange() = default;
   SigningUpdateChange(Kind kind, int page = 0, int object = 0, std::string what = {},

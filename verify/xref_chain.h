@@ -7,6 +7,16 @@
 // A section is a classic table ("xref" ... "trailer" <<>>) or a cross-reference stream; a
 // table's /XRefStm (a hybrid file) adds that stream's entries to its own. Each section should be
 // followed by "startxref" naming it and the "%%EOF" line that ends its revision.
+//
+// The chain starts where qpdf, the PDF library's reader, starts it: offsets count from the
+// "%PDF-" header (bytes before it, an HTTP header or a byte-order mark, shift every offset), the
+// last "startxref" is looked for in the file's last 1,054 bytes, and a section that cannot be
+// read where it is named leaves the table to be rebuilt from a scan of the bytes for "N G obj".
+// Such a rebuilt section stands for the bytes before the sections that could be read, as long
+// as it is plain what they hold (no object defined twice among them, so that every reader
+// rebuilds the same table); otherwise the chain is not complete. Wherever the file lets readers
+// take the chain apart differently (an entry listed twice, a comment after "startxref", a /Prev
+// of 0, a cross-reference stream's short last row), the chain says so in `ambiguities`.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +30,8 @@
 struct XrefEntry {
   enum class Type : std::uint8_t { kFree, kInFile, kCompressed };
   Type type = Type::kFree;
-  // kInFile: the object's offset in the file. kCompressed: the object stream's number.
+  // kInFile: the object's offset in the file (counted from the file's first byte). kCompressed:
+  // the object stream's number.
   std::int64_t offset = 0;
   // kInFile: the generation. kCompressed: the object's index in its stream.
   int generation = 0;
@@ -32,26 +43,58 @@ struct XrefSection {
   int streamObject = 0;  // a cross-reference stream's own object number
   int hybridStream = 0;  // a hybrid table's /XRefStm stream object number, 0 if none
   PdfObject trailer;     // the trailer dictionary, or the stream's dictionary
-  std::vector<std::pair<int, XrefEntry>> entries;  // by object number, each number once
+  // The objects in use the section names, by object number, each number once.
+  std::vector<std::pair<int, XrefEntry>> entries;
+  // The numbers it frees, as ranges [first, last], sorted and apart. Kept as ranges: a stream
+  // of a few bytes can free millions of numbers.
+  std::vector<std::pair<int, int>> freed;
   std::size_t sectionEnd = 0;  // just after the trailer dictionary or the stream object
   // Just after the "%%EOF" line of "startxref <offset> %%EOF" that follows the section; when
   // that does not follow it (`marked` false), just after what of it could be read.
   std::size_t end = 0;
   bool marked = false;
+  // Made from a scan of the bytes for "N G obj" (the last definition of a number winning), as
+  // readers rebuild a table they cannot read: it has no table of its own.
+  bool rebuilt = false;
+};
+
+// Where readers of the file may take its chain apart otherwise than this reader does.
+struct XrefAmbiguity {
+  enum class Kind : std::uint8_t {
+    kEntryTwice,            // the section lists `object` twice with different entries
+    kTableAndStreamDiffer,  // a hybrid section's table and its /XRefStm differ on `object`
+    kStartxrefComment,      // a comment between "startxref" and its offset (poppler reads 0)
+    kPrevZero,              // a /Prev of 0: qpdf ends the chain there, other readers rebuild
+    kRaggedStream,          // a predicted cross-reference stream whose last row is short
+  };
+  Kind kind = Kind::kEntryTwice;
+  int section = -1;  // the section concerned (oldest first)
+  int object = 0;
 };
 
 struct XrefChain {
   std::vector<XrefSection> sections;  // oldest first
   // Empty when the whole chain was read; else why it could not be (the sections read so far
-  // stay, newest first, but do not make a chain).
+  // stay, but do not make a chain).
   std::string problem;
+  // Where "%PDF-" stands: offsets in tables and streams count from there.
+  std::int64_t headerOffset = 0;
+  std::vector<XrefAmbiguity> ambiguities;
 
   bool complete() const { return problem.empty() && !sections.empty(); }
 };
 
-// Reads the chain of `file`. Cross-reference streams are decoded into at most `maxDecoded` bytes
-// in all.
-XrefChain ReadXrefChain(std::string_view file, std::size_t maxDecoded = std::size_t{64} << 20);
+struct XrefReadLimits {
+  std::size_t maxDecoded = std::size_t{64} << 20;  // decoded cross-reference stream bytes
+  std::size_t maxEntries = 4'000'000;              // entries in use, over all sections
+};
+
+// Reads the chain of `file`.
+XrefChain ReadXrefChain(std::string_view file, const XrefReadLimits& limits = {});
 
 // Where each "%%EOF" marker of `file` ends (just after "%%EOF"), in file order.
 std::vector<std::size_t> FindEofMarkers(std::string_view file);
+
+// Where the "%PDF-" header stands in the first 1,024 bytes of `file`, or 0 when it is not
+// there, as qpdf and poppler look for it.
+std::int64_t PdfHeaderOffset(std::string_view file);

@@ -96,9 +96,9 @@ TEST_F(UpdateForgeries, ASignatureUnlinkedByALaterUpdateIsNamed) {
   };
   const Case cases[] = {
       {"sig-unlink-v-null", 2535}, {"sig-unlink-no-v", 2535},   {"sig-unlink-ft", 2533},
-      {"sig-unlink-annots", 2534}, {"sig-unlink-fields", 2532}, {"sig-unlink-parent", 2535},
-      {"cs-unlink-v-null", 2535},  {"cs-unlink-no-v", 2535},    {"cs-unlink-ft", 2536},
-      {"cs-unlink-annots", 2534},  {"cs-unlink-fields", 2532},
+      {"sig-unlink-fields", 2532}, {"sig-unlink-parent", 2535}, {"cs-unlink-v-null", 2535},
+      {"cs-unlink-no-v", 2535},    {"cs-unlink-ft", 2536},      {"cs-unlink-annots", 2534},
+      {"cs-unlink-fields", 2532},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -119,6 +119,19 @@ TEST_F(UpdateForgeries, ASignatureUnlinkedByALaterUpdateIsNamed) {
               Text(2531, {content ? 2 : 1, revisions, dokmora::GroupedNumber(std::stoll(end)),
                           LoadString(c.reason)}));
   }
+}
+
+// A signature field whose widget a later update took off the page is still a signature of the
+// form, as an invisible signature is: it is judged, and its verdict says what follows it.
+TEST_F(UpdateForgeries, ASignatureTakenOffItsPageIsStillJudged) {
+  const auto facts = keytest::ForgeryFacts("sig-unlink-annots");
+  const testsupport::FieldcheckRun run = Check(keytest::Forgery("sig-unlink-annots"));
+  EXPECT_EQ(run.exit, 0) << run.output;
+  ASSERT_EQ(run.rows.size(), 1u) << run.output;
+  EXPECT_EQ(run.rows[0].title, facts.at("field"));
+  EXPECT_EQ(run.rows[0].status, "1");
+  EXPECT_TRUE(Has(run.rows[0], dokmora::GroupedNumber(std::stoll(facts.at("signedLength")))))
+      << run.rows[0].note;
 }
 
 // Fields past the library's bound are never read: the document says so, and the signature they
@@ -224,18 +237,15 @@ TEST_F(UpdateForgeries, StrayMarkersAreNamedInPartAndCounted) {
   EXPECT_EQ(count, kMostDisagreementsNamed) << line.note;
 }
 
-// A file whose cross-reference chain loops hides its earlier revisions: the field checker says
-// so, with the exit status of a damaged document.
-TEST_F(UpdateForgeries, EarlierRevisionsThatCannotBeReadAreSaid) {
+// A file whose cross-reference chain loops is read as readers repair it; it holds no signature
+// that could be lost, so nothing is said of it.
+TEST_F(UpdateForgeries, AChainThatLoopsHidesNoSignature) {
   const std::filesystem::path root =
       std::filesystem::path(testpaths::kFixtureDir) / "revision-chains";
   testsupport::MakeOnce(root, {{"make_revision_chains.py", {(root / "files").string()}}});
   const testsupport::FieldcheckRun run = Check(root / "files" / "loop.pdf");
-  EXPECT_EQ(run.exit, 5) << run.output;
-  ASSERT_EQ(run.rows.size(), 1u) << run.output;
-  EXPECT_EQ(run.rows[0].title, LoadString(2540));
-  EXPECT_EQ(run.rows[0].verdict, "DAMAGED");
-  EXPECT_EQ(run.rows[0].note, LoadString(2539));
+  EXPECT_EQ(run.exit, 0) << run.output;
+  EXPECT_TRUE(run.rows.empty()) << run.output;
 }
 
 // What the forgeries were made from reads as it did.

@@ -125,12 +125,25 @@ TEST(PdfRevisionReader, MarkersThatDisagreeWithTheChain) {
   }
 }
 
-TEST(PdfRevisionReader, ALoopingChainGivesNoRevisions) {
+// A section that names itself as /Prev: qpdf rebuilds the table from a scan, and so does the
+// reader for the bytes before that section, which hold each object once (revisions 1 and 2 of
+// table.pdf, merged).
+TEST(PdfRevisionReader, ALoopingChainIsRebuiltAsReadersRebuildIt) {
   const std::unique_ptr<PdfRevisionReader> file = Open("loop");
   ASSERT_TRUE(file);
-  EXPECT_FALSE(file->complete());
-  EXPECT_EQ(file->revisions(), 0);
-  EXPECT_NE(file->chain().problem.find("loops"), std::string::npos) << file->chain().problem;
+  ASSERT_TRUE(file->complete()) << file->chain().problem;
+  ASSERT_EQ(file->revisions(), 2);
+  EXPECT_TRUE(file->chain().sections.front().rebuilt);
+  const auto table = Facts("table");
+  EXPECT_EQ(file->revision(1).end, std::stoul(table.at("end2")));
+  const PdfObject* seven = file->Object(7, 1);
+  ASSERT_NE(seven, nullptr);
+  EXPECT_EQ(seven->text, table.at("object7@2"));
+  ASSERT_NE(file->Object(8, 1), nullptr);
+  EXPECT_EQ(file->Object(8, 1)->text, table.at("object8@2"));
+  EXPECT_EQ(file->Object(8, 2), nullptr);  // freed by the last section
+  ASSERT_NE(file->Object(7, 2), nullptr);
+  EXPECT_EQ(file->Object(7, 2)->text, table.at("object7@3"));
 }
 
 TEST(PdfRevisionReader, ABudgetThatRunsOutIsSaid) {

@@ -28,8 +28,9 @@
 // ("(all form fields)" TAB 4 TAB DAMAGED ...); earlier revisions that cannot be read
 // ("(earlier revisions)" TAB 4 TAB DAMAGED ...).
 //
-// Fields are enumerated through the PDF library as the verifier does it (type 6, placed on a
-// page, with a signature dictionary as value) and judged by the verifier's own field check, so
+// Fields are enumerated through the PDF library as the verifier does it (type 6, on a page or
+// in the form alone, with a signature dictionary as value; signature widgets on a page that
+// the form does not list count as fields too) and judged by the verifier's own field check, so
 // the status printed is the one the verifier computes.
 // Options: --trust DIR adds the certificates in DIR to the trusted roots; --pad-makers DIR names
 // the folder of the trusted pad makers' certificates (without it no pad is trusted).
@@ -134,10 +135,9 @@ int main(int argc, char** argv) {
                   line.note.c_str());
       continue;
     }
-    if (library.FormFieldType(index) != dokmora::kSignatureFieldType ||
-        library.FormFieldPage(index) < 1) {
-      continue;
-    }
+    // A signature field is judged wherever its widget is: an invisible signature's is on no
+    // page, and it is a signature all the same.
+    if (library.FormFieldType(index) != dokmora::kSignatureFieldType) continue;
     const dokmora::SignatureFieldValue value = dokmora::ReadSignatureFieldValue(library, index);
     if (value.damaged) {
       damaged = true;
@@ -168,10 +168,11 @@ int main(int argc, char** argv) {
                 kByteRangeNotChecked, dokmora::kDamagedWord,
                 dokmora::UnreadFieldsNote(history.fieldsRead).c_str());
   }
-  if (history.historyUnreadable) {
+  if (history.historyUnreadable()) {
     damaged = true;
     std::printf("%s\t%d\t%s\tuntrusted\t%s\n", dokmora::UnreadHistoryTitle().c_str(),
-                kByteRangeNotChecked, dokmora::kDamagedWord, dokmora::UnreadHistoryNote().c_str());
+                kByteRangeNotChecked, dokmora::kDamagedWord,
+                dokmora::UnreadHistoryNote(history).c_str());
   }
   if (const RawFileSealCheck& seal = check.FileSeal(); seal.result != kSealNoMarker) {
     const bool intact = seal.result >= 0;

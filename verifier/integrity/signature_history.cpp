@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "platform/pdflib/pdf_library_binding.h"
 #include "platform/winapi/format_text.h"
 #include "platform/winapi/string_table.h"
 #include "verifier/integrity/field_verification.h"
 #include "verify/content_signature.h"
+#include "verify/hex_text.h"
+#include "verify/pdf_signature_dictionary.h"
+#include "verify/signature_scan.h"
+#include "verify/text_convert.h"
 
 namespace dokmora {
 namespace {
@@ -23,17 +28,70 @@ constexpr std::uint32_t kReasonValueRemoved = 2535;
 constexpr std::uint32_t kReasonNotContentSigning = 2536;
 constexpr std::uint32_t kUnreadFields = 2537;
 constexpr std::uint32_t kUnreadFieldsTitle = 2538;
-constexpr std::uint32_t kUnreadHistory = 2539;
 constexpr std::uint32_t kUnreadHistoryTitle = 2540;
+constexpr std::uint32_t kRemovedOutOfChain = 2566;
+constexpr std::uint32_t kUnreadBytes = 2567;
+constexpr std::uint32_t kByteSpan = 2568;
+constexpr std::uint32_t kMoreUnnamed = 2524;
 
-// What the library shows of one field now.
-struct FieldNow {
+// Revisions read by the library to see what they showed, at most: a forger can scatter
+// signatures over thousands of revisions; past this many the rest are said to be unread.
+constexpr std::size_t kMostRevisionsLoaded = 64;
+
+// What the library shows of one field.
+struct Shown {
+  int index = 0;
   int type = 0;
   int page = 0;
-  bool signatureShown = false;       // a signature field with a signature (or a lost one)
-  bool contentSigningShown = false;  // a content-signing field with a record (or a lost one)
-  bool contentSigningKind = false;   // of the kind and title, wherever it stands
+  std::u16string title;
+  std::vector<int> lineage;            // its dictionaries' object numbers, its own first
+  std::vector<std::uint8_t> contents;  // a signature field's signature value
+  bool signatureShown = false;         // a signature field with a signature (or a lost one)
+  std::u16string record;               // a content-signing field's record
+  bool contentSigningShown = false;    // a content-signing field with a record (or a lost one)
+  bool contentSigningKind = false;     // of the kind and title, wherever it stands
 };
+
+// Every field the library shows of its selected document.
+std::vector<Shown> ShownFields(pdflib::PdfLibraryBinding& library) {
+  std::vector<Shown> fields;
+  const int count = library.FormFieldCount();
+  SignatureFieldInfo record;
+  for (int i = 1; i <= count; ++i) {
+    Shown field;
+    field.index = i;
+    field.type = library.FormFieldType(i);
+    field.page = library.FormFieldPage(i);
+    field.title = library.FormFieldTitle(i);
+    field.lineage = library.FormFieldLineage(i);
+    if (field.type == kSignatureFieldType) {
+      // A signature field shows its signature wherever its widget is: in the form alone (an
+      // invisible signature) or on a page.
+      const SignatureFieldValue value = ReadSignatureFieldValue(library, i);
+      field.signatureShown = value.hasSignature() || value.damaged;
+      if (value.hasSignature() && ReadPdfSignatureDictionary(record, value.text) >= 0) {
+        field.contents = HexTextToBytes(record.contents);
+      }
+    }
+    field.contentSigningKind = IsContentSigningKind(field.type, field.title);
+    if (field.contentSigningKind && field.page >= 1) {
+      field.record = library.FormFieldCSData(i);
+      field.contentSigningShown =
+          HasContentSigningData(field.record) || library.FormFieldValueDamaged(i);
+    }
+    fields.push_back(std::move(field));
+  }
+  return fields;
+}
+
+std::vector<std::uint8_t> Bytes(const std::string& text) {
+  return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+// A record as the library gives a field's data: its text as UTF-16.
+std::u16string RecordText(const std::string& bytes) {
+  return Utf8ToUtf16(PdfTextToUtf8(bytes));
+}
 
 std::uint32_t ReasonText(RemovedSignature::Reason reason) {
   switch (reason) {
@@ -51,62 +109,195 @@ std::uint32_t ReasonText(RemovedSignature::Reason reason) {
   return kReasonValueRemoved;
 }
 
-}  // namespace
+class HistoryCheck {
+ public:
+  HistoryCheck(pdflib::PdfLibraryBinding& library, const DocumentRevisions& revisions)
+      : library_(library), revisions_(revisions) {}
 
-SignatureHistoryFindings CheckSignatureHistory(pdflib::PdfLibraryBinding& library,
-                                               const DocumentRevisions& revisions) {
-  SignatureHistoryFindings found;
-  const int count = library.FormFieldCount();
-  found.fieldsRead = count;
-  found.fieldsIncomplete = library.FormFieldsIncomplete();
-  if (!revisions.readable() || !revisions.history.complete) {
-    found.historyUnreadable = true;
-    return found;
+  SignatureHistoryFindings Run() {
+    found_.fieldsRead = library_.FormFieldCount();
+    found_.fieldsIncomplete = library_.FormFieldsIncomplete();
+    if (!revisions_.file) {
+      // The file the library read cannot be read again: nothing tells what it held.
+      Unread(0, -1);
+      return std::move(found_);
+    }
+    file_ = revisions_.file->bytes();
+    now_ = ShownFields(library_);
+    for (std::size_t i = 0; i < now_.size(); ++i) {
+      for (int number : now_[i].lineage) holders_.emplace(number, i);
+      if (now_[i].signatureShown && !now_[i].contents.empty()) {
+        contentsNow_.insert(now_[i].contents);
+      }
+      if (now_[i].contentSigningShown) recordsNow_.insert(now_[i].record);
+    }
+    const SignatureScan scan = ScanSignatures(file_);
+    for (const auto& [first, last] : scan.unread) {
+      Unread(static_cast<std::int64_t>(first), static_cast<std::int64_t>(last));
+    }
+    // What the scan found and the document does not show now, by the revision that would have
+    // shown it.
+    std::map<std::size_t, std::vector<const FoundSignature*>> byRevision;
+    for (const FoundSignature& signature : scan.found) {
+      const std::optional<std::size_t> end = signature.kind == FoundSignature::Kind::kSignature
+                                                 ? SignedRevisionEnd(signature)
+                                                 : RecordRevisionEnd(signature, scan);
+      if (end) byRevision[*end].push_back(&signature);
+    }
+    std::size_t loaded = 0;
+    for (const auto& [end, signatures] : byRevision) {
+      if (++loaded > kMostRevisionsLoaded) {
+        Unread(static_cast<std::int64_t>(signatures.front()->offset),
+               static_cast<std::int64_t>(file_.size()));
+        break;
+      }
+      JudgeRevision(end, signatures);
+    }
+    return std::move(found_);
   }
-  const RevisionHistory& history = revisions.history;
-  if (history.signatures.empty()) return found;
 
-  // Which fields the library shows now hold each object of the form.
-  std::vector<FieldNow> fields(static_cast<std::size_t>(std::max(count, 0)));
-  std::multimap<int, std::size_t> holders;  // object number -> field
-  for (int i = 1; i <= count; ++i) {
-    FieldNow& field = fields[static_cast<std::size_t>(i - 1)];
-    field.type = library.FormFieldType(i);
-    field.page = library.FormFieldPage(i);
-    if (field.type == kSignatureFieldType && field.page >= 1) {
-      const SignatureFieldValue value = ReadSignatureFieldValue(library, i);
-      field.signatureShown = value.hasSignature() || value.damaged;
-    }
-    field.contentSigningKind = IsContentSigningKind(field.type, library.FormFieldTitle(i));
-    if (field.contentSigningKind && field.page >= 1) {
-      field.contentSigningShown =
-          HasContentSigningData(library.FormFieldCSData(i)) || library.FormFieldValueDamaged(i);
-    }
-    for (int number : library.FormFieldLineage(i)) {
-      holders.emplace(number, static_cast<std::size_t>(i - 1));
+ private:
+  void Unread(std::int64_t first, std::int64_t last) {
+    if (last < 0) last = static_cast<std::int64_t>(file_.size());
+    if (found_.unread.size() < kMostUnreadNamed) {
+      found_.unread.emplace_back(first, last);
+    } else {
+      ++found_.unreadUnnamed;
     }
   }
 
-  const PdfRevisionReader& file = *revisions.file;
-  for (const EarlierSignature& signature : history.signatures) {
-    const bool contentSigning = signature.kind == EarlierSignature::Kind::kContentSigning;
-    const auto [first, last] = holders.equal_range(signature.object);
-    bool shown = false;
+  // Where the revision a signature was made in ends (its ranges' end), unless the document
+  // shows it now or its ranges are no revision of this file.
+  std::optional<std::size_t> SignedRevisionEnd(const FoundSignature& signature) const {
+    if (contentsNow_.count(Bytes(signature.contents))) return std::nullopt;
+    const std::vector<std::int64_t>& r = signature.byteRange;
+    if (r.size() != 4 || r[0] != 0 || r[1] < 0 || r[2] < r[1] || r[3] < 0 ||
+        r[2] > static_cast<std::int64_t>(file_.size()) ||
+        r[3] > static_cast<std::int64_t>(file_.size()) - r[2] || r[2] + r[3] == 0) {
+      return std::nullopt;
+    }
+    return static_cast<std::size_t>(r[2] + r[3]);
+  }
+
+  // Where the revision a content-signing field was written in ends, unless every record it is
+  // known to hold is shown now.
+  std::optional<std::size_t> RecordRevisionEnd(const FoundSignature& field,
+                                               const SignatureScan& scan) const {
+    bool allShown = true;
+    if (field.directValue) {
+      allShown = recordsNow_.count(RecordText(field.value)) > 0;
+    } else {
+      bool any = false;
+      for (const auto& [number, value] : scan.values) {
+        if (number != field.valueObject) continue;
+        any = true;
+        allShown = allShown && recordsNow_.count(RecordText(value)) > 0;
+      }
+      allShown = allShown && any;
+    }
+    if (allShown) return std::nullopt;
+    // The end of the revision whose bytes hold the field: a revision of the chain, else the
+    // first end-of-file line after it, else the file's end.
+    if (revisions_.readable()) {
+      const PdfRevisionReader& file = *revisions_.file;
+      for (int r = 1; r <= file.revisions(); ++r) {
+        if (file.revision(r).end >= field.end) return file.revision(r).end;
+      }
+    }
+    const std::size_t marker = file_.find("%%EOF", field.end);
+    if (marker == std::string_view::npos) return file_.size();
+    std::size_t after = marker + 5;
+    if (after < file_.size() && file_[after] == '\r') ++after;
+    if (after < file_.size() && file_[after] == '\n') ++after;
+    return after;
+  }
+
+  // Reads the revision that ends at `end` with the library and names each signature of
+  // `signatures` that it showed.
+  void JudgeRevision(std::size_t end, const std::vector<const FoundSignature*>& signatures) {
+    const std::vector<std::uint8_t> prefix(file_.begin(),
+                                           file_.begin() + static_cast<std::ptrdiff_t>(end));
+    if (library_.LoadFromBytes(prefix) != 1) {
+      // What that revision showed cannot be told.
+      for (const FoundSignature* signature : signatures) {
+        Unread(static_cast<std::int64_t>(signature->offset),
+               static_cast<std::int64_t>(signature->end));
+      }
+      return;
+    }
+    const int loaded = library_.SelectedDocument();
+    const std::vector<Shown> then = ShownFields(library_);
+    library_.RemoveDocument(loaded);
+    std::set<std::size_t> named;  // fields of that revision already named
+    for (const FoundSignature* signature : signatures) {
+      for (std::size_t i = 0; i < then.size(); ++i) {
+        const Shown& field = then[i];
+        if (!Held(*signature, field) || named.count(i)) continue;
+        named.insert(i);
+        Removed(*signature, field, end);
+      }
+    }
+  }
+
+  // Whether the field, as its revision showed it, holds the signature or record that was
+  // found, and the document shows it no more.
+  bool Held(const FoundSignature& signature, const Shown& field) {
+    if (signature.kind == FoundSignature::Kind::kSignature) {
+      return field.signatureShown && field.contents == Bytes(signature.contents);
+    }
+    if (!field.contentSigningShown || !HasContentSigningData(field.record)) return false;
+    if (std::find(field.lineage.begin(), field.lineage.end(), signature.object) ==
+        field.lineage.end()) {
+      return false;
+    }
+    if (recordsNow_.count(field.record)) return false;
+    // A record written again (with another RevisionLength, say) is the same signature.
+    ContentSignature then;
+    if (ParseContentSignature(field.record, then) < 0 || then.rsaSignature.empty()) return true;
+    return !PadSignaturesNow().count(then.rsaSignature);
+  }
+
+  const std::set<std::vector<std::uint8_t>>& PadSignaturesNow() {
+    if (!padSignaturesNow_) {
+      padSignaturesNow_.emplace();
+      for (const std::u16string& record : recordsNow_) {
+        ContentSignature cs;
+        if (ParseContentSignature(record, cs) >= 0 && !cs.rsaSignature.empty()) {
+          padSignaturesNow_->insert(cs.rsaSignature);
+        }
+      }
+    }
+    return *padSignaturesNow_;
+  }
+
+  void Removed(const FoundSignature& signature, const Shown& then, std::size_t end) {
+    RemovedSignature removed;
+    const bool contentSigning = signature.kind == FoundSignature::Kind::kContentSigning;
+    removed.kind = contentSigning ? RemovedSignature::Kind::kContentSigning
+                                  : RemovedSignature::Kind::kSignatureField;
+    removed.title = Utf16ToUtf8(then.title);
+    removed.end = static_cast<std::int64_t>(end);
+    if (revisions_.readable()) {
+      const PdfRevisionReader& file = *revisions_.file;
+      removed.revisions = file.revisions();
+      for (int r = 1; r <= file.revisions(); ++r) {
+        // A signature's ranges end after its revision's "%%EOF", or after that line's end.
+        const std::size_t at = file.revision(r).end;
+        if (end <= at && at - end <= 2) removed.revision = r;
+      }
+    }
+    // How the document hides it now: what the fields that hold the field's own dictionary are.
+    const int object = then.lineage.empty() ? 0 : then.lineage.front();
     bool held = false, rightType = false, placed = false;
-    for (auto it = first; it != last; ++it) {
-      const FieldNow& field = fields[it->second];
+    const auto [first, last] = holders_.equal_range(object);
+    for (auto it = first; object > 0 && it != last; ++it) {
+      const Shown& field = now_[it->second];
       held = true;
-      shown = shown || (contentSigning ? field.contentSigningShown : field.signatureShown);
       const bool type =
           contentSigning ? field.contentSigningKind : field.type == kSignatureFieldType;
       rightType = rightType || type;
-      placed = placed || (type && field.page >= 1);
+      placed = placed || (type && (!contentSigning || field.page >= 1));
     }
-    if (shown) continue;
-    RemovedSignature removed;
-    removed.signature = signature;
-    removed.revisions = file.revisions();
-    removed.end = static_cast<std::int64_t>(file.revision(signature.revision).end);
     if (!held) {
       removed.reason = RemovedSignature::Reason::kNotInForm;
     } else if (!rightType) {
@@ -117,19 +308,38 @@ SignatureHistoryFindings CheckSignatureHistory(pdflib::PdfLibraryBinding& librar
     } else {
       removed.reason = RemovedSignature::Reason::kValueRemoved;
     }
-    found.removed.push_back(std::move(removed));
+    found_.removed.push_back(std::move(removed));
   }
-  return found;
+
+  pdflib::PdfLibraryBinding& library_;
+  const DocumentRevisions& revisions_;
+  std::string_view file_;
+  std::vector<Shown> now_;
+  std::multimap<int, std::size_t> holders_;  // object number -> field shown now
+  std::set<std::vector<std::uint8_t>> contentsNow_;
+  std::set<std::u16string> recordsNow_;
+  std::optional<std::set<std::vector<std::uint8_t>>> padSignaturesNow_;
+  SignatureHistoryFindings found_;
+};
+
+}  // namespace
+
+SignatureHistoryFindings CheckSignatureHistory(pdflib::PdfLibraryBinding& library,
+                                               const DocumentRevisions& revisions) {
+  return HistoryCheck(library, revisions).Run();
 }
 
 std::string RemovedSignatureTitle(const RemovedSignature& removed) {
-  return removed.signature.title.empty() ? LoadString(kNoFieldName) : removed.signature.title;
+  return removed.title.empty() ? LoadString(kNoFieldName) : removed.title;
 }
 
 std::string RemovedSignatureNote(const RemovedSignature& removed) {
+  const std::string reason = LoadString(ReasonText(removed.reason));
+  if (removed.revision == 0) {
+    return FormatText(LoadString(kRemovedOutOfChain), {GroupedNumber(removed.end), reason});
+  }
   return FormatText(LoadString(kRemovedNote),
-                    {removed.signature.revision, removed.revisions, GroupedNumber(removed.end),
-                     LoadString(ReasonText(removed.reason))});
+                    {removed.revision, removed.revisions, GroupedNumber(removed.end), reason});
 }
 
 std::string RemovedSignatureText(const RemovedSignature& removed) {
@@ -149,16 +359,25 @@ std::string UnreadFieldsText(int fieldsRead) {
   return FormatText(LoadString(kDamagedField), {UnreadFieldsTitle(), UnreadFieldsNote(fieldsRead)});
 }
 
-std::string UnreadHistoryNote() {
-  return LoadString(kUnreadHistory);
+std::string UnreadHistoryNote(const SignatureHistoryFindings& findings) {
+  std::string ranges;
+  for (const auto& [first, last] : findings.unread) {
+    if (!ranges.empty()) ranges += ", ";
+    ranges += FormatText(LoadString(kByteSpan), {GroupedNumber(first), GroupedNumber(last)});
+  }
+  if (findings.unreadUnnamed > 0) {
+    ranges += " " + FormatText(LoadString(kMoreUnnamed), {static_cast<int>(std::min<std::size_t>(
+                                                             findings.unreadUnnamed, INT32_MAX))});
+  }
+  return FormatText(LoadString(kUnreadBytes), {ranges});
 }
 
 std::string UnreadHistoryTitle() {
   return LoadString(kUnreadHistoryTitle);
 }
 
-std::string UnreadHistoryText() {
-  return FormatText(LoadString(kDamagedField), {UnreadHistoryTitle(), UnreadHistoryNote()});
+std::string UnreadHistoryText(const SignatureHistoryFindings& findings) {
+  return FormatText(LoadString(kDamagedField), {UnreadHistoryTitle(), UnreadHistoryNote(findings)});
 }
 
 }  // namespace dokmora
