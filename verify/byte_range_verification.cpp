@@ -177,6 +177,7 @@ HRESULT VerifyX509RsaSignature(SignatureFieldInfo& record, DocumentVerification&
   if (result >= 0) JudgeSigner(record, document, certificate, {}, {});
   return result;
 }
+
 HRESULT VerifyX509RsaSha1(SignatureFieldInfo& record, DocumentVerification& document,
                           const std::vector<crypto::Der>& certificates,
                           std::span<const std::uint8_t> contents, int& status) {
