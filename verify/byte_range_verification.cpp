@@ -1,5 +1,6 @@
 #include "verify/byte_range_verification.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/crypto/cert_names.h"
@@ -176,6 +177,59 @@ HRESULT VerifyX509RsaSignature(SignatureFieldInfo& record, DocumentVerification&
   if (result >= 0) JudgeSigner(record, document, certificate, {}, {});
   return result;
 }
+
+HRESULT VerifyX509RsaSha1(SignatureFieldInfo& record, DocumentVerification& document,
+                          const std::vector<crypto::Der>& certificates,
+                          std::span<const std::uint8_t> contents, int& status) {
+  status = kByteRangeMismatch;
+  record.documentHash.clear();
+  const std::optional<ByteRanges> ranges = ReadableRanges(record, document);
+  if (!ranges || certificates.empty()) return E_FAIL;
+  const std::optional<crypto::PublicKey> key =
+      crypto::PublicKey::FromCertificate(certificates.front());
+  if (!key) {
+    SetLastError(crypto::kCryptEAsn1BadTag);
+    ReportCryptoError(record, "_VerifyX509RsaSha1_", "_CertCreateCertificateContext_");
+    return E_FAIL;
+  }
+
+  // The value's two forms. A bare value is the key's length exactly: RSA writes every
+  // signature at that length, and nothing but the placeholder's zeros may follow it.
+  const std::size_t size = key->SignatureSize();
+  std::vector<std::vector<std::uint8_t>> values;
+  if (std::optional<std::vector<std::uint8_t>> octets = crypto::DecodeOctetString(contents);
+      octets && octets->size() == size) {
+    values.push_back(std::move(*octets));
+  }
+  if (size > 0 && contents.size() >= size &&
+      std::all_of(contents.begin() + static_cast<std::ptrdiff_t>(size), contents.end(),
+                  [](std::uint8_t b) { return b == 0; })) {
+    values.emplace_back(contents.begin(), contents.begin() + static_cast<std::ptrdiff_t>(size));
+  }
+  if (values.empty()) return E_FAIL;
+
+  // SHA-1 alone first, as nearly every such signature is made; the others in one more pass.
+  static constexpr ALG_ID kFirst[] = {CALG_SHA1};
+  static constexpr ALG_ID kOthers[] = {CALG_SHA_256, CALG_SHA_384, CALG_SHA_512};
+  crypto::ContentHashes& hashes = document.Hashes(*ranges);
+  const std::span<const ALG_ID> passes[] = {kFirst, kOthers};
+  for (std::span<const ALG_ID> algorithms : passes) {
+    if (!hashes.Compute(algorithms)) return E_FAIL;
+    for (ALG_ID algorithm : algorithms) {
+      const std::vector<std::uint8_t> digest = hashes.Digest(algorithm);
+      for (const std::vector<std::uint8_t>& value : values) {
+        if (digest.empty() || !key->VerifyPkcs1Digest(algorithm, digest, value)) continue;
+        status = MatchStatus(record.fileSize, record.signedEnd);
+        record.documentHash = BytesToHexText(digest);
+        const std::vector<crypto::Der> chain(certificates.begin() + 1, certificates.end());
+        JudgeSigner(record, document, certificates.front(), chain, {});
+        return S_OK;
+      }
+    }
+  }
+  return E_FAIL;
+}
+
 HRESULT VerifyX509RsaSignatureWithHash(ALG_ID algorithm, SignatureFieldInfo& record,
                                        std::span<const std::uint8_t> certificate,
                                        std::span<const std::uint8_t> signature,

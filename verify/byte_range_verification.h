@@ -18,6 +18,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/crypto/certificate.h"
 #include "platform/crypto/hash.h"
 #include "platform/winapi/hresult.h"
 
@@ -67,6 +68,19 @@ HRESULT VerifyX509RsaSignature(SignatureFieldInfo& record, DocumentVerification&
 HRESULT VerifyX509RsaSignature(SignatureFieldInfo& record, const std::filesystem::path& document,
                                std::span<const std::uint8_t> certificate,
                                std::span<const std::uint8_t> signature, int& status);
+
+// adbe.x509.rsa_sha1 as the public PDF format writes it (no /Certsize): /Contents holds the
+// PKCS #1 v1.5 signature value over the digest of the ranges, made with the key of the first of
+// `certificates` (the dictionary's /Cert), as a DER OCTET STRING or bare: then exactly as long
+// as the key's signatures, followed only by the zero bytes that fill the placeholder. SHA-1, as
+// the name says, then SHA-256, SHA-384 and SHA-512, which the format allows as well; the
+// signature names its digest's algorithm, so none is taken for another. The other certificates
+// help chain the signer to a trusted root, judged as for every other kind. Status 0 or 1 and
+// `documentHash` = the digest that verified; else E_FAIL with status 2 and an empty
+// `documentHash` (a /Cert that is no certificate is reported as the other checks report it).
+HRESULT VerifyX509RsaSha1(SignatureFieldInfo& record, DocumentVerification& document,
+                          const std::vector<crypto::Der>& certificates,
+                          std::span<const std::uint8_t> contents, int& status);
 
 // One algorithm of VerifyX509RsaSignature, with the digest of the ranges already made.
 HRESULT VerifyX509RsaSignatureWithHash(ALG_ID algorithm, SignatureFieldInfo& record,

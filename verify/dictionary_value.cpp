@@ -86,6 +86,65 @@ std::u16string UnescapedLiteral(std::u16string_view value) {
   return out;
 }
 
+bool IsPdfWhiteSpace(char16_t c) {
+  return c == 0 || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r' || c == u' ';
+}
+
+int HexDigitValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  return -1;
+}
+
+// The bytes of the hexadecimal digits in `digits`; nothing when it holds anything but digits
+// and white space.
+std::optional<std::vector<std::uint8_t>> HexStringBytes(std::u16string_view digits) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(digits.size() / 2 + 1);
+  int high = -1;
+  for (char16_t c : digits) {
+    if (IsPdfWhiteSpace(c)) continue;
+    const int value = HexDigitValue(c);
+    if (value < 0) return std::nullopt;
+    if (high < 0) {
+      high = value;
+    } else {
+      bytes.push_back(static_cast<std::uint8_t>(high * 16 + value));
+      high = -1;
+    }
+  }
+  if (high >= 0) bytes.push_back(static_cast<std::uint8_t>(high * 16));
+  return bytes;
+}
+
+// One string value whose open delimiter stands at `at`: its bytes, and in `end` the position
+// after its close delimiter.
+std::optional<std::vector<std::uint8_t>> StringAt(std::u16string_view text, std::size_t at,
+                                                  const DictionaryTextIndex* index,
+                                                  std::size_t& end) {
+  if (at >= text.size()) return std::nullopt;
+  if (text[at] == u'<') {
+    const std::size_t close = index ? index->Next(u'>', at + 1) : text.find(u'>', at + 1);
+    if (close == std::u16string_view::npos) return std::nullopt;
+    end = close + 1;
+    return HexStringBytes(text.substr(at + 1, close - at - 1));
+  }
+  if (text[at] != u'(') return std::nullopt;
+  const std::size_t close =
+      index ? index->ClosingParenthesis(at) : ScanClosingParenthesis(text, at);
+  if (close == std::u16string_view::npos) return std::nullopt;
+  end = close + 1;
+  const std::u16string characters = UnescapedLiteral(text.substr(at + 1, close - at - 1));
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(characters.size());
+  for (char16_t c : characters) {
+    if (c > 0xFF) return std::nullopt;
+    bytes.push_back(static_cast<std::uint8_t>(c));
+  }
+  return bytes;
+}
+
 }  // namespace
 
 DictionaryTextIndex::DictionaryTextIndex(std::u16string_view text) : text_(text) {
@@ -212,6 +271,38 @@ bool FindDictionaryValue(std::u16string_view text, std::u16string_view key, char
   }
   out = DictionaryValueText(text, *span, open, close);
   return true;
+}
+
+std::optional<std::vector<std::vector<std::uint8_t>>> ReadDictionaryStrings(
+    std::u16string_view text, std::u16string_view key, std::size_t maxStrings,
+    const DictionaryTextIndex* index) {
+  if (key.empty()) return std::nullopt;
+  const std::size_t keyPos = text.find(key);
+  if (keyPos == std::u16string_view::npos) return std::nullopt;
+  std::size_t at = keyPos + key.size();
+  if (at < text.size() && !OpensValue(text[at])) ++at;
+  if (at >= text.size()) return std::nullopt;
+
+  std::vector<std::vector<std::uint8_t>> strings;
+  std::size_t end = at;
+  if (text[at] != u'[') {
+    std::optional<std::vector<std::uint8_t>> one = StringAt(text, at, index, end);
+    if (!one || maxStrings == 0) return std::nullopt;
+    strings.push_back(std::move(*one));
+    return strings;
+  }
+  // Each element is a string, so every step of the loop moves past at least its delimiters.
+  for (std::size_t pos = at + 1;;) {
+    while (pos < text.size() && IsPdfWhiteSpace(text[pos])) ++pos;
+    if (pos >= text.size()) return std::nullopt;
+    if (text[pos] == u']') break;
+    if (strings.size() >= maxStrings) return std::nullopt;
+    std::optional<std::vector<std::uint8_t>> item = StringAt(text, pos, index, end);
+    if (!item) return std::nullopt;
+    strings.push_back(std::move(*item));
+    pos = end;
+  }
+  return strings;
 }
 
 std::int32_t LeadingInteger(std::u16string_view text) {

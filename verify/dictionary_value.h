@@ -66,6 +66,19 @@ std::optional<DictionaryValueSpan> LocateDictionaryValue(std::u16string_view tex
 std::u16string DictionaryValueText(std::u16string_view text, const DictionaryValueSpan& span,
                                    char16_t open, char16_t close);
 
+// The byte strings of the value after the first occurrence of `key` (which includes its
+// trailing blank): one string, or an array of strings, its open delimiter placed as for
+// FindDictionaryValue. A hexadecimal string gives the bytes of its digits (PDF white space between
+// them; a last odd digit counts as followed by 0), a literal string the bytes its characters
+// stand for with its escapes read as PDF reads them. Nothing when the key is missing, when the
+// value is of another kind (a reference, a number, a dictionary), when an array holds anything
+// but strings or more than `maxStrings` of them, when a string or the array is not closed, or
+// when a string holds a character that is no digit or no byte. Reads each character of the value
+// at most a fixed number of times; `index`, when given, is that of `text`.
+std::optional<std::vector<std::vector<std::uint8_t>>> ReadDictionaryStrings(
+    std::u16string_view text, std::u16string_view key, std::size_t maxStrings,
+    const DictionaryTextIndex* index = nullptr);
+
 // The leading decimal integer of a text, as the C run time's atoi reads it (blanks, a sign,
 // digits), saturated to the range of int32.
 std::int32_t LeadingInteger(std::u16string_view text);

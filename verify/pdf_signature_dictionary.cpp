@@ -1,8 +1,11 @@
 #include "verify/pdf_signature_dictionary.h"
 
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/crypto/certificate.h"
 #include "platform/crypto/cms.h"
 #include "platform/crypto/crypt_string.h"
 #include "platform/xml/xml_document.h"
@@ -23,6 +26,9 @@ constexpr std::u16string_view kSubFilterSha1 = u"adbe.pkcs7.sha1";
 constexpr std::u16string_view kSubFilterDetached = u"adbe.pkcs7.detached";
 constexpr std::u16string_view kSubFilterCades = u"ETSI.CAdES.detached";
 constexpr std::u16string_view kSubFilterTimestamp = u"ETSI.RFC3161";
+constexpr std::u16string_view kSubFilterX509 = u"adbe.x509.rsa_sha1";
+// More certificates than any signer's chain has: /Cert is refused beyond this.
+constexpr std::size_t kMaxCertificates = 64;
 
 enum class Reader { kVerification, kDecryption };
 
@@ -34,6 +40,24 @@ bool IsDetached(std::u16string_view subFilter) {
 bool IsStandardSubFilter(std::u16string_view subFilter) {
   return EqualsNoCase(subFilter, kSubFilterSha1) || IsDetached(subFilter) ||
          EqualsNoCase(subFilter, kSubFilterTimestamp);
+}
+
+// adbe.x509.rsa_sha1 as the public format writes it: the certificates in /Cert, no /Certsize
+// (with which the maker's own writer marks its certificate text, read by ReadKeys). The seal
+// carries no certificate: a dictionary without /Cert keeps the seal's path.
+bool IsStandardX509(std::u16string_view subFilter, std::int32_t makerCertificateCount,
+                    std::u16string_view text) {
+  return makerCertificateCount <= 0 && EqualsNoCase(subFilter, kSubFilterX509) &&
+         text.find(u"/Cert ") != std::u16string_view::npos;
+}
+
+// The DER certificates of /Cert, the signer's first; empty when /Cert is missing or malformed.
+std::vector<crypto::Der> CertificatesOfCertKey(std::u16string_view text,
+                                               const DictionaryTextIndex& index) {
+  std::optional<std::vector<std::vector<std::uint8_t>>> strings =
+      ReadDictionaryStrings(text, u"/Cert ", kMaxCertificates, &index);
+  if (!strings || strings->empty()) return {};
+  return std::move(*strings);
 }
 
 // The keys of one dictionary text, read with one index of its delimiters.
@@ -248,12 +272,16 @@ HRESULT VerifyPdfSignatureDictionary(SignatureFieldInfo& record, DocumentVerific
   if (dictionary.empty()) return E_FAIL;
 
   CertificateText certificate;
-  ReadKeys(record, KeyReader(dictionary), Reader::kVerification, certificate);
+  const KeyReader keys(dictionary);
+  ReadKeys(record, keys, Reader::kVerification, certificate);
+  const bool standardX509 = IsStandardX509(record.subFilter, certificate.count, dictionary);
 
   // The text that the check verifies.
   std::u16string_view signatureText;
   bool haveSignatureText = false;
-  if (certificate.count > 0) {
+  if (standardX509) {
+    haveSignatureText = true;  // checked with the certificates of /Cert, below
+  } else if (certificate.count > 0) {
     signatureText = EqualsNoCase(record.subFilter, kSubFilterTimestamp)
                         ? std::u16string_view(record.contents)
                         : std::u16string_view(certificate.text);
@@ -275,6 +303,15 @@ HRESULT VerifyPdfSignatureDictionary(SignatureFieldInfo& record, DocumentVerific
   if (record.rangeShape != RangeShape::kSignature && ParseByteRange(record.byteRange)) {
     status = kByteRangeMismatch;
     return E_FAIL;
+  }
+
+  if (standardX509) {
+    // A signature whatever its entries hold: one that cannot be read is invalid, never a seal.
+    const std::vector<crypto::Der> certificates = CertificatesOfCertKey(dictionary, keys.index());
+    const HRESULT result =
+        VerifyX509RsaSha1(record, document, certificates, HexTextToBytes(record.contents), status);
+    valid = status == kByteRangeMatch || status == kByteRangeMatchWithMoreBytes;
+    return result;
   }
 
   if (!haveSignatureText || signatureText.empty()) {
@@ -321,11 +358,14 @@ HRESULT ReadPdfSignatureBioData(SignatureFieldInfo& record, std::u16string_view 
   if (dictionary.empty()) return E_FAIL;
 
   CertificateText certificate;
-  const bool bioDataInAngleBrackets =
-      ReadKeys(record, KeyReader(dictionary), Reader::kDecryption, certificate);
+  const KeyReader keys(dictionary);
+  const bool bioDataInAngleBrackets = ReadKeys(record, keys, Reader::kDecryption, certificate);
 
   std::u16string_view sourceText;
-  if (certificate.count > 0) {
+  if (IsStandardX509(record.subFilter, certificate.count, dictionary)) {
+    const std::vector<crypto::Der> certificates = CertificatesOfCertKey(dictionary, keys.index());
+    if (!certificates.empty()) record.SetSignerCertificate(certificates.front());
+  } else if (certificate.count > 0) {
     sourceText = certificate.text;
   } else if (IsStandardSubFilter(record.subFilter)) {
     sourceText = record.contents;

@@ -31,9 +31,11 @@ inline constexpr HRESULT kMakerFilterSignature = -9;
 // `byteRangeStatus`, when given, receives the check's ByteRangeStatus: 0 when the signed ranges
 // cover the whole file but the signature's own value, 1 when the file goes on after them (it
 // was changed after this signature), 2 when the signature does not hold, 4 when no check ran
-// (the maker's filter, nothing to check). The DictionarySeal is a check over the ranges too,
-// but no signature: the record's `sealed` says that the verdict is a seal's, which anyone
-// holding one sealed document can forge; it is never to be shown as a valid signature.
+// (the maker's filter, nothing to check). adbe.x509.rsa_sha1 without the maker's /Certsize is
+// checked with the certificates of /Cert (VerifyX509RsaSha1). The DictionarySeal is a check
+// over the ranges too, but no signature: the record's `sealed` says that the verdict is a
+// seal's, which anyone holding one sealed document can forge; it is never to be shown as a
+// valid signature.
 //
 // Before any cryptography the ranges must have a signature's shape (`rangeShape`); any other
 // shape makes the field invalid with status 2. Beside the verdict the record tells who signed

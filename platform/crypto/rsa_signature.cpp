@@ -1,6 +1,7 @@
 #include "platform/crypto/rsa_signature.h"
 
 #include <openssl/err.h>
+#include <openssl/evp.h>
 #include <openssl/rsa.h>
 
 #include <utility>
@@ -37,6 +38,11 @@ PublicKey& PublicKey::operator=(PublicKey&& other) noexcept {
 }
 PublicKey::~PublicKey() {
   EVP_PKEY_free(static_cast<EVP_PKEY*>(key_));
+}
+
+std::size_t PublicKey::SignatureSize() const {
+  const int size = key_ ? EVP_PKEY_get_size(static_cast<EVP_PKEY*>(key_)) : 0;
+  return size > 0 ? static_cast<std::size_t>(size) : 0;
 }
 
 bool PublicKey::VerifyPkcs1Digest(ALG_ID algorithm, std::span<const std::uint8_t> digest,

@@ -3,6 +3,7 @@
 // CryptDecodeObjectEx of X509_OCTET_STRING, CryptVerifySignature). OpenSSL takes the signature
 // as the big-endian number it is; no byte reversal.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -25,6 +26,10 @@ class PublicKey {
   PublicKey(PublicKey&&) noexcept;
   PublicKey& operator=(PublicKey&&) noexcept;
   ~PublicKey();
+
+  // How many bytes a signature value of this key has (for RSA the modulus's length); 0 when
+  // it cannot be told.
+  std::size_t SignatureSize() const;
 
   // PKCS #1 v1.5 with the digest's algorithm identifier (what CryptVerifySignature checks
   // against a hash object): true when `signature` signs `digest` made with `algorithm`.

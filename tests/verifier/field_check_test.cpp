@@ -2,12 +2,16 @@
 // without the key, never read VALID; a forged whole-file seal reads changed after sealing; a
 // seal beside a signature gets its own line after the signature's; an expired signer is judged
 // at a time stamp's time, never at its own; content-signing fields are judged like signature
-// fields, and a forged update after one never makes it read VALID with nothing after it.
+// fields, and a forged update after one never makes it read VALID with nothing after it;
+// adbe.x509.rsa_sha1 signatures with their certificates in /Cert read as signatures.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/winapi/string_table.h"
 #include "support/test_paths.h"
@@ -290,6 +294,59 @@ TEST(FieldCheck, ContentSigningFieldsValidChangedAndForged) {
       EXPECT_NE(run.rows[0].note.find("(bytes 0 to " + end + " of " + size + ")"),
                 std::string::npos)
           << run.rows[0].note;
+    }
+  }
+}
+
+// Signed with adbe.x509.rsa_sha1 by python3-cryptography, the certificates in /Cert and no
+// /Certsize (tests/fixtures/make_x509_signatures.py): through the PDF library, a /Cert written
+// as a literal string or an array included, each reads as a signature of its own, with the
+// trust of the test root where it is given, and never as the maker's seal.
+TEST(FieldCheck, X509RsaSha1SignaturesAreSignaturesNeverSeals) {
+  const std::filesystem::path root = std::filesystem::path(testpaths::kFixtureDir) / "x509-fields";
+  testsupport::MakeOnce(root, {{"make_x509_signatures.py", {(root / "files").string()}}});
+  const std::filesystem::path files = root / "files";
+  testsupport::ScratchDir noRoots("fieldcheck-x509-no-roots");
+  const std::string untrusted = "The signer's certificate is not trusted";
+  const std::string judgedNow = "The certificate was judged at the current time";
+  struct Case {
+    std::string name;
+    bool withRoot;
+    std::string status, word, trust;
+    std::vector<std::string> note;  // parts of the note; none: the note is empty
+  } cases[] = {
+      {"x509-legacy", true, "0", "VALID", "trusted", {}},
+      {"x509-legacy", false, "0", "VALID", "untrusted", {untrusted, judgedNow}},
+      {"x509-legacy-literal", true, "0", "VALID", "trusted", {}},
+      {"x509-legacy-array", true, "0", "VALID", "trusted", {}},
+      {"x509-legacy-array", false, "0", "VALID", "untrusted", {untrusted, judgedNow}},
+      {"x509-legacy-array-alone", true, "0", "VALID", "untrusted", {untrusted, judgedNow}},
+      {"x509-legacy-bare", true, "0", "VALID", "trusted", {}},
+      {"x509-legacy-updated",
+       true,
+       "1",
+       "VALID",
+       "trusted",
+       {"The document was changed after this signature.", "revision 1 of 2"}},
+      {"x509-legacy-tampered", true, "2", "INVALID", "untrusted", {}},
+      {"x509-legacy-wrong-cert", true, "2", "INVALID", "untrusted", {}},
+      {"x509-legacy-garbled", true, "2", "INVALID", "untrusted", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + (c.withRoot ? "" : " without the test root"));
+    const testsupport::FieldcheckRun run = testsupport::RunFieldcheck(
+        files / (c.name + ".pdf"), c.withRoot ? files / "trust" : noRoots.path(),
+        testsupport::FieldcheckErrors::kInRows);
+    EXPECT_EQ(run.exit, 0);
+    ASSERT_EQ(run.rows.size(), 1u) << run.output;
+    const Line& line = run.rows[0];
+    EXPECT_EQ(line.title, "Signature1");
+    EXPECT_EQ(line.status, c.status);
+    EXPECT_EQ(line.verdict, c.word);
+    EXPECT_EQ(line.trust, c.trust);
+    EXPECT_EQ(line.note.empty(), c.note.empty()) << line.note;
+    for (const std::string& part : c.note) {
+      EXPECT_NE(line.note.find(part), std::string::npos) << line.note;
     }
   }
 }

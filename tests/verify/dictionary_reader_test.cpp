@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "verify/dictionary_value.h"
 #include "verify/hex_text.h"
@@ -157,6 +159,53 @@ TEST(ExtractDictionaryCertificate, CountsTheAngleBrackets) {
   EXPECT_FALSE(ExtractDictionaryCertificate(D("/Certsize (106)"), value, n));
   EXPECT_EQ(n, 106);
   EXPECT_TRUE(value.empty());
+}
+
+// The strings of one key (the certificates of /Cert): hexadecimal or literal, alone or in an
+// array; with and without the index of the text, which must agree.
+TEST(ReadDictionaryStrings, Rules) {
+  using Strings = std::vector<std::vector<std::uint8_t>>;
+  struct Case {
+    std::string text;
+    std::size_t maxStrings;
+    std::optional<Strings> strings;
+  } cases[] = {
+      {"/Cert <3082AA> /M (x)", 4, Strings{{0x30, 0x82, 0xAA}}},
+      // White space between the digits, either case; a last odd digit is followed by 0.
+      {"/Cert <30 8\r\n2aA\t1> ", 4, Strings{{0x30, 0x82, 0xAA, 0x10}}},
+      {"/Cert <> ", 4, Strings(1)},
+      // A literal string's escapes as PDF reads them: octal (one to three digits), the named
+      // ones, an escaped parenthesis and backslash, a line continuation, a raw CR as LF.
+      {Bytes("/Cert (0\\202\\3\\(\\)\\\\\\n\\\r\nA\rB(C)) /M (x)"), 4,
+       Strings{{'0', 0x82, 0x03, '(', ')', '\\', '\n', 'A', '\n', 'B', '(', 'C', ')'}}},
+      {"/Cert [<01> (\\002) <03>] ", 3, Strings{{0x01}, {0x02}, {0x03}}},
+      {"/Cert [ <01>\n] ", 3, Strings{{0x01}}},
+      // The value may stand one character after the key's blank, as any value may.
+      {"/Cert  <01> ", 1, Strings{{0x01}}},
+      {"/Cert [] ", 3, Strings{}},
+      {"/Cert [<01> <02> <03> <04>] ", 3, std::nullopt},
+      {"/Cert <01> ", 0, std::nullopt},
+      {"/Cert [<01> 12 0 R] ", 3, std::nullopt},
+      {"/Cert [[<01>]] ", 3, std::nullopt},
+      {"/Cert 12 0 R ", 3, std::nullopt},
+      {"/Cert <<01>> ", 3, std::nullopt},
+      {"/Cert <0G> ", 3, std::nullopt},
+      {"/Cert <01", 3, std::nullopt},
+      {"/Cert (01", 3, std::nullopt},
+      {"/Cert [<01> ", 3, std::nullopt},
+      {"/Cert\n<01> ", 3, std::nullopt},  // a key of a nested dictionary
+      {"/Certsize (8) ", 3, std::nullopt},
+      {"", 3, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::u16string text = D(c.text);
+    const DictionaryTextIndex index(text);
+    EXPECT_EQ(ReadDictionaryStrings(text, u"/Cert ", c.maxStrings), c.strings);
+    EXPECT_EQ(ReadDictionaryStrings(text, u"/Cert ", c.maxStrings, &index), c.strings);
+  }
+  // A character that stands for no byte.
+  EXPECT_EQ(ReadDictionaryStrings(u"/Cert (\u0130) ", u"/Cert ", 1), std::nullopt);
 }
 
 TEST(LeadingInteger, ReadsLikeAtoi) {

@@ -64,4 +64,9 @@ const SignedFixtures& GetChangedFixtures(const std::string& folderName) {
   return fixtures;
 }
 
+const SignedFixtures& GetX509Fixtures(const std::string& folderName) {
+  static const SignedFixtures fixtures = Make(folderName, "make_x509_signatures.py", false);
+  return fixtures;
+}
+
 }  // namespace verifytest

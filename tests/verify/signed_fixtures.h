@@ -1,6 +1,7 @@
 #pragma once
-// The signed PDFs of tests/fixtures/make_signed_pdfs.py (and of make_changed_pdfs.py), made once
-// per test program into its own folder of the build's fixture folder.
+// The signed PDFs of tests/fixtures/make_signed_pdfs.py (and of make_changed_pdfs.py and
+// make_x509_signatures.py), made once per test program into its own folder of the build's
+// fixture folder.
 
 #include <filesystem>
 #include <map>
@@ -30,5 +31,9 @@ const SignedFixtures& GetSignedFixtures(const std::string& folderName);
 // The same for tests/fixtures/make_changed_pdfs.py: documents changed after signing and
 // ranges of odd shapes (no digests; `kind` "cms", or "pdfsig" without a dictionary).
 const SignedFixtures& GetChangedFixtures(const std::string& folderName);
+
+// The same for tests/fixtures/make_x509_signatures.py: adbe.x509.rsa_sha1 signatures with
+// their certificates in /Cert and no /Certsize (`kind` "x509").
+const SignedFixtures& GetX509Fixtures(const std::string& folderName);
 
 }  // namespace verifytest
