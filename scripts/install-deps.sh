@@ -14,7 +14,7 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils x11-apps imagemagick libgl1-mesa-dri mesa-utils
-  fonts-dejavu-core python3 python3-cryptography poppler-utils libnss3-tools libtiff-tools locales
+  fonts-dejavu-core python3 python3-cryptography poppler-utils libnss3-tools mupdf-tools libtiff-tools locales
   faketime
 )
 
