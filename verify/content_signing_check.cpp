@@ -105,6 +105,10 @@ std::string ChainAmbiguityText(const SigningUpdateChange& change) {
       return FormatText(LoadString(2553), {change.object});
     case XrefAmbiguity::Kind::kStartxrefComment:
       return LoadString(2554);
+    case XrefAmbiguity::Kind::kStartxrefFar:
+      return LoadString(2555);
+    case XrefAmbiguity::Kind::kOddTrailer:
+      return LoadString(2569);
     case XrefAmbiguity::Kind::kPrevZero:
       return LoadString(2556);
     case XrefAmbiguity::Kind::kRaggedStream:

@@ -136,6 +136,9 @@ class UpdateCheck {
     if (!rootAfter || !rootAfter->isReference() || rootAfter->number != catalog_) {
       changes_.push_back({Kind::kCatalogReplaced});
     }
+    // The trailers name the catalog as readers look it up: by number and generation.
+    if (rootBefore) Follow(*rootBefore, p_);
+    if (rootAfter) Follow(*rootAfter, k_);
     if (const PdfObject* info = after.trailer.FindSet("Info"); info && info->isReference()) {
       information_ = info->number;
     }

@@ -14,8 +14,11 @@ namespace {
 constexpr std::string_view kStartXref = "startxref";
 constexpr std::string_view kEof = "%%EOF";
 // qpdf looks for "startxref" in the last 1,024 bytes and 30 more for the keyword itself; a file
-// whose "startxref" stands further from its end has its table rebuilt.
+// whose "startxref" stands further from its end has its table rebuilt. poppler looks in the
+// last 1,024 bytes alone, less the keyword's own room: one that stands between the two is read
+// by qpdf from its chain and rebuilt by poppler.
 constexpr std::size_t kStartxrefWindow = 1054;
+constexpr std::size_t kPopplerStartxrefReach = 1000;
 constexpr std::size_t kHeaderWindow = 1024;
 // The widest field of a cross-reference stream entry: offsets beyond 2^63 mean nothing.
 constexpr std::int64_t kMostFieldBytes = 8;
@@ -32,6 +35,7 @@ struct StartXref {
   bool found = false;
   std::int64_t offset = 0;  // as written (counted from the header)
   bool comment = false;     // a comment stands between the keyword and the offset
+  bool far = false;         // further from the end than poppler looks
 };
 
 StartXref FindStartXref(std::string_view file, std::size_t header) {
@@ -51,6 +55,7 @@ StartXref FindStartXref(std::string_view file, std::size_t header) {
     start.found = true;
     start.offset = *offset;
     start.comment = blank < file.size() && file[blank] == '%';
+    start.far = file.size() - at > kPopplerStartxrefReach;
     break;
   }
   return start;
@@ -114,6 +119,7 @@ class ChainReader {
     const StartXref start = FindStartXref(file_, static_cast<std::size_t>(header_));
     std::vector<XrefSection> newestFirst;
     if (start.comment) Note(Kind::kStartxrefComment, 0, 0);
+    if (start.found && start.far) Note(Kind::kStartxrefFar, 0, 0);
     if (!start.found || start.offset == 0) {
       Rebuild(newestFirst);
       return Finish(std::move(newestFirst));
@@ -265,7 +271,7 @@ class ChainReader {
     Listing listed;
     if (file_.compare(at, 4, "xref") == 0 && at + 4 < file_.size() && IsWhite(file_[at + 4])) {
       at += 4;
-      if (!ReadTable(at, listed, section)) return false;
+      if (!ReadTable(at, listed, section, index)) return false;
       // A hybrid file: the stream's entries add to the table's (the table's own win; readers
       // that key objects by number and generation take both, so a difference is noted).
       if (const PdfObject* stream = section.trailer.FindSet("XRefStm")) {
@@ -381,7 +387,7 @@ class ChainReader {
     return true;
   }
 
-  bool ReadTable(std::size_t& at, Listing& listed, XrefSection& section) {
+  bool ReadTable(std::size_t& at, Listing& listed, XrefSection& section, int index) {
     for (;;) {
       if (ReadPdfKeyword(file_, at, "trailer")) break;
       const std::optional<std::int64_t> first = ReadPdfUnsigned(file_, at);
@@ -414,8 +420,10 @@ class ChainReader {
         listed.inUse.push_back({number, entry});
       }
     }
-    std::optional<PdfObject> trailer = ParsePdfValue(file_, at);
+    std::uint32_t oddities = 0;
+    std::optional<PdfObject> trailer = ParsePdfValue(file_, at, {}, &oddities);
     if (!trailer || !trailer->isDictionary()) return false;
+    if (oddities != 0) Note(Kind::kOddTrailer, index, 0);
     section.trailer = std::move(*trailer);
     section.sectionEnd = at;
     return true;
@@ -431,6 +439,7 @@ class ChainReader {
       return false;
     }
     const PdfObject& stream = object->value;
+    if (stream.oddities != 0) Note(Kind::kOddTrailer, index, object->number);
     const PdfObject* w = stream.Find("W");
     const PdfObject* size = stream.Find("Size");
     if (!w || !w->isArray() || w->items.size() != 3 || !size || !size->isInteger() ||

@@ -64,6 +64,8 @@ struct XrefAmbiguity {
     kEntryTwice,            // the section lists `object` twice with different entries
     kTableAndStreamDiffer,  // a hybrid section's table and its /XRefStm differ on `object`
     kStartxrefComment,      // a comment between "startxref" and its offset (poppler reads 0)
+    kStartxrefFar,          // "startxref" stands further from the end than poppler looks
+    kOddTrailer,            // the trailer or stream dictionary is written so that readers part
     kPrevZero,              // a /Prev of 0: qpdf ends the chain there, other readers rebuild
     kRaggedStream,          // a predicted cross-reference stream whose last row is short
   };

@@ -139,10 +139,10 @@ class HistoryCheck {
     // shown it.
     std::map<std::size_t, std::vector<const FoundSignature*>> byRevision;
     for (const FoundSignature& signature : scan.found) {
-      const std::optional<std::size_t> end = signature.kind == FoundSignature::Kind::kSignature
-                                                 ? SignedRevisionEnd(signature)
-                                                 : RecordRevisionEnd(signature, scan);
-      if (end) byRevision[*end].push_back(&signature);
+      const std::vector<std::size_t> ends = signature.kind == FoundSignature::Kind::kSignature
+                                                ? SignedRevisionEnd(signature)
+                                                : RecordRevisionEnds(signature, scan);
+      for (const std::size_t end : ends) byRevision[end].push_back(&signature);
     }
     std::size_t loaded = 0;
     for (const auto& [end, signatures] : byRevision) {
@@ -168,21 +168,23 @@ class HistoryCheck {
 
   // Where the revision a signature was made in ends (its ranges' end), unless the document
   // shows it now or its ranges are no revision of this file.
-  std::optional<std::size_t> SignedRevisionEnd(const FoundSignature& signature) const {
-    if (contentsNow_.count(Bytes(signature.contents))) return std::nullopt;
+  std::vector<std::size_t> SignedRevisionEnd(const FoundSignature& signature) const {
+    if (contentsNow_.count(Bytes(signature.contents))) return {};
     const std::vector<std::int64_t>& r = signature.byteRange;
     if (r.size() != 4 || r[0] != 0 || r[1] < 0 || r[2] < r[1] || r[3] < 0 ||
         r[2] > static_cast<std::int64_t>(file_.size()) ||
         r[3] > static_cast<std::int64_t>(file_.size()) - r[2] || r[2] + r[3] == 0) {
-      return std::nullopt;
+      return {};
     }
-    return static_cast<std::size_t>(r[2] + r[3]);
+    return {static_cast<std::size_t>(r[2] + r[3])};
   }
 
-  // Where the revision a content-signing field was written in ends, unless every record it is
-  // known to hold is shown now.
-  std::optional<std::size_t> RecordRevisionEnd(const FoundSignature& field,
-                                               const SignatureScan& scan) const {
+  // Where the revision a content-signing field was written in may end, unless every record it
+  // is known to hold is shown now: at the first end-of-file line after it, and at the end of
+  // the first revision of the chain that holds its bytes (the two differ where the chain does
+  // not reach its revision, or a marker stands inside an update).
+  std::vector<std::size_t> RecordRevisionEnds(const FoundSignature& field,
+                                              const SignatureScan& scan) const {
     bool allShown = true;
     if (field.directValue) {
       allShown = recordsNow_.count(RecordText(field.value)) > 0;
@@ -195,21 +197,26 @@ class HistoryCheck {
       }
       allShown = allShown && any;
     }
-    if (allShown) return std::nullopt;
-    // The end of the revision whose bytes hold the field: a revision of the chain, else the
-    // first end-of-file line after it, else the file's end.
+    if (allShown) return {};
+    std::vector<std::size_t> ends;
+    const std::size_t marker = file_.find("%%EOF", field.end);
+    if (marker == std::string_view::npos) {
+      ends.push_back(file_.size());
+    } else {
+      std::size_t after = marker + 5;
+      if (after < file_.size() && file_[after] == '\r') ++after;
+      if (after < file_.size() && file_[after] == '\n') ++after;
+      ends.push_back(after);
+    }
     if (revisions_.readable()) {
       const PdfRevisionReader& file = *revisions_.file;
       for (int r = 1; r <= file.revisions(); ++r) {
-        if (file.revision(r).end >= field.end) return file.revision(r).end;
+        if (file.revision(r).end < field.end) continue;
+        if (file.revision(r).end != ends.front()) ends.push_back(file.revision(r).end);
+        break;
       }
     }
-    const std::size_t marker = file_.find("%%EOF", field.end);
-    if (marker == std::string_view::npos) return file_.size();
-    std::size_t after = marker + 5;
-    if (after < file_.size() && file_[after] == '\r') ++after;
-    if (after < file_.size() && file_[after] == '\n') ++after;
-    return after;
+    return ends;
   }
 
   // Reads the revision that ends at `end` with the library and names each signature of
@@ -230,10 +237,12 @@ class HistoryCheck {
     library_.RemoveDocument(loaded);
     std::set<std::size_t> named;  // fields of that revision already named
     for (const FoundSignature* signature : signatures) {
+      if (removedFound_.count(signature)) continue;  // named from another revision
       for (std::size_t i = 0; i < then.size(); ++i) {
         const Shown& field = then[i];
         if (!Held(*signature, field) || named.count(i)) continue;
         named.insert(i);
+        removedFound_.insert(signature);
         Removed(*signature, field, end);
       }
     }
@@ -319,6 +328,7 @@ class HistoryCheck {
   std::set<std::vector<std::uint8_t>> contentsNow_;
   std::set<std::u16string> recordsNow_;
   std::optional<std::set<std::vector<std::uint8_t>>> padSignaturesNow_;
+  std::set<const FoundSignature*> removedFound_;
   SignatureHistoryFindings found_;
 };
 
