@@ -46,6 +46,9 @@ constexpr int kInkTolerance = 40;
 constexpr int kAreaMargin = 2;
 
 constexpr int kMaxDpi = 2400;
+// Beyond this a page's image (4 bytes a pixel) would no longer be a sane allocation, whatever the
+// caller allows.
+constexpr std::int64_t kMaxPixelsAtAll = 500'000'000;
 
 // Poppler reports every flaw of a document on standard error; the verdict speaks for us.
 void DropPopplerMessage(const std::string& /*message*/, void* /*closure*/) {}
@@ -262,10 +265,12 @@ PageFindings ComparePixels(const poppler::image& current, const poppler::image& 
   return found;
 }
 
+// An image as poppler draws a page of geometry `g`: ARGB32, of the size computed beforehand (give
+// or take the rounding of a side that falls on a half pixel).
 bool Drawn(const poppler::image& image, const PageGeometry& g) {
-  return image.is_valid() && image.format() == poppler::image::format_argb32 &&
-         image.width() == static_cast<int>(g.width) &&
-         image.height() == static_cast<int>(g.height) && image.bytes_per_row() >= image.width() * 4;
+  return image.is_valid() && image.format() == poppler::image::format_argb32 && image.width() > 0 &&
+         image.height() > 0 && std::abs(image.width() - g.width) <= 1 &&
+         std::abs(image.height() - g.height) <= 1 && image.bytes_per_row() >= image.width() * 4;
 }
 
 std::string Plural(std::int64_t count, const char* unit) {
@@ -323,6 +328,11 @@ bool ComparePages(const poppler::document& current, const poppler::document& sig
       result.problem = "poppler did not draw page " + std::to_string(number) + " at its size";
       return false;
     }
+    if (currentImage.width() != signedImage.width() ||
+        currentImage.height() != signedImage.height()) {
+      result.differences.push_back({DrawnPageDifference::Kind::kPageSize, number});
+      continue;
+    }
     const std::vector<PixelBox> boxes =
         AreasInPixels(inkAreas, number, cg, scale, currentImage.width(), currentImage.height());
     const PageFindings found = ComparePixels(currentImage, signedImage, boxes);
@@ -338,7 +348,7 @@ DrawnPageComparison Compare(std::string_view current, std::string_view signedRev
                             const std::vector<InkArea>& inkAreas, const PageDrawLimits& limits) {
   DrawnPageComparison result;
   if (limits.dpi < 1 || limits.dpi > kMaxDpi || limits.maxPages < 1 ||
-      limits.maxPixelsPerPage < 1) {
+      limits.maxPixelsPerPage < 1 || limits.maxPixelsPerPage > kMaxPixelsAtAll) {
     result.problem = "the drawing limits are out of range";
     return result;
   }

@@ -22,9 +22,10 @@ struct InkArea {
 };
 
 struct PageDrawLimits {
-  // 72 dpi draws 10-point body text about 7 pixels high with antialiasing: any other digit or
-  // punctuation mark covers other pixels at other strengths, so a changed character of body
-  // text changes pixels, while a text page costs only a few milliseconds to draw.
+  // At 72 dpi 10-point body text is about 7 pixels high, drawn antialiased: another digit
+  // covers other pixels at other strengths, even in 6-point text (the tests change every digit
+  // into every other at both sizes), so a changed character changes pixels, while a text page
+  // costs only a few milliseconds to draw.
   int dpi = 72;
   int maxPages = 2000;                         // more pages (in either): not compared
   std::int64_t maxPixelsPerPage = 40'000'000;  // a larger page: not compared

@@ -123,16 +123,19 @@ TEST(DrawnPageComparison, TellsWhatAnUpdateChangedOnThePages) {
   }
 }
 
-// Ten pages, page i showing "Total due: 4i7.25 EUR" in 10-point text, against the same pages
-// with every other digit in its place: each of the 90 ordered pairs of different digits changes
-// pixels at the default resolution.
-TEST(DrawnPageComparison, EveryChangedDigitOfTenPointTextChangesPixels) {
-  for (int shift = 1; shift <= 9; ++shift) {
-    SCOPED_TRACE("shift " + std::to_string(shift));
-    const DrawnPageComparison result = Compare(Load("digits10-" + std::to_string(shift)), {});
-    EXPECT_EQ(Describe(result),
-              "pixels@1 pixels@2 pixels@3 pixels@4 pixels@5 pixels@6 pixels@7 pixels@8 "
-              "pixels@9 pixels@10");
+// Ten pages, page i showing "Total due: 4i7.25 EUR" in 10-point and in 6-point text, against the
+// same pages with every other digit in its place: each of the 90 ordered pairs of different
+// digits changes pixels at the default resolution.
+TEST(DrawnPageComparison, EveryChangedDigitOfSmallTextChangesPixels) {
+  for (const char* size : {"10", "6"}) {
+    for (int shift = 1; shift <= 9; ++shift) {
+      SCOPED_TRACE(std::string(size) + " points, shift " + std::to_string(shift));
+      const DrawnPageComparison result =
+          Compare(Load("digits" + std::string(size) + "-" + std::to_string(shift)), {});
+      EXPECT_EQ(Describe(result),
+                "pixels@1 pixels@2 pixels@3 pixels@4 pixels@5 pixels@6 pixels@7 pixels@8 "
+                "pixels@9 pixels@10");
+    }
   }
 }
 
@@ -232,8 +235,9 @@ TEST(DrawnPageComparison, LimitsStopTheComparisonRatherThanSkipPages) {
   EXPECT_FALSE(many.compared);
   EXPECT_NE(many.problem.find("limit"), std::string::npos) << many.problem;
 
-  for (const PageDrawLimits& wrong : {PageDrawLimits{0, 10, 100}, PageDrawLimits{72, 0, 100},
-                                      PageDrawLimits{72, 10, 0}, PageDrawLimits{100000, 10, 1}}) {
+  for (const PageDrawLimits& wrong :
+       {PageDrawLimits{0, 10, 100}, PageDrawLimits{72, 0, 100}, PageDrawLimits{72, 10, 0},
+        PageDrawLimits{100000, 10, 1}, PageDrawLimits{72, 10, std::int64_t{1} << 62}}) {
     EXPECT_FALSE(Compare(extra, {}, wrong).compared);
   }
   // The same page at a small budget of pixels: a letter page at 72 dpi is 484,704 pixels.

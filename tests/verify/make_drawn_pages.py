@@ -105,11 +105,13 @@ def first_free(pages) -> int:
     return content_number(len(pages))
 
 
-# Dark strokes, as a signature pad's appearance draws them, inside a form of width x height.
+# Dark strokes, as a signature pad's appearance draws them, inside a form of width x height,
+# and a thin frame along the form's edges.
 def strokes(width, height) -> bytes:
     return (b"0 0 0.4 RG 2 w 1 J 1 j %g %g m %g %g l %g %g l %g %g l S\n" %
             (0.1 * width, 0.2 * height, 0.35 * width, 0.8 * height, 0.6 * width,
-             0.25 * height, 0.9 * width, 0.75 * height))
+             0.25 * height, 0.9 * width, 0.75 * height) +
+            b"0.3 w 0.15 0.15 %g %g re S\n" % (width - 0.3, height - 0.3))
 
 
 # An opaque white box over the whole form.
@@ -187,7 +189,7 @@ def page_size(out):
 # Ink areas on pages turned every way and cut by an offset crop box: dark strokes signed into an
 # empty area, and a white box signed over text inside an area.
 TEXT_RECT = (90, 390, 330, 430)
-EMPTY_RECT = (300, 150, 500, 230)
+EMPTY_RECT = (300.4, 150.3, 500.6, 230.7)
 
 
 def turned_pages(out):
@@ -227,6 +229,7 @@ def main():
     os.makedirs(out, exist_ok=True)
     amounts(out)
     digits(out, 10)
+    digits(out, 6)
     extra_page(out)
     page_size(out)
     turned_pages(out)
