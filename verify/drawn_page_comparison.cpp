@@ -42,7 +42,8 @@ namespace {
 // covering or erasing text or a line of any body colour lightens its pixels by far more.
 constexpr int kInkTolerance = 40;
 
-// Antialiased edges of what is drawn inside an area reach a pixel beyond it.
+// What is drawn inside an area reaches a pixel or so beyond it: antialiased edges, and thin lines
+// that poppler widens to a pixel or snaps to whole pixels (a frame along a widget's edge).
 constexpr int kAreaMargin = 2;
 
 constexpr int kMaxDpi = 2400;
