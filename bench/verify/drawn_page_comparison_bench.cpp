@@ -1,0 +1,111 @@
+// The drawn-page comparison of a signed revision and its current document (the revision with a
+// signature signed into page 1), on documents of 10 and of 100 pages of body text made by
+// tests/verify/make_drawn_pages.py. Pages are drawn and compared one at a time, so the time per
+// page is about the same for both; the ratio of the two is printed at the end.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/per_unit_reporter.h"
+#include "verify/drawn_page_comparison.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFew = 10;
+constexpr int kMany = 100;
+
+std::string Bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Pair {
+  std::string current, signedRevision;
+  std::vector<InkArea> areas;
+};
+
+struct Documents {
+  fs::path folder;
+  std::map<int, Pair> pairs;  // by number of pages
+  bool ok = false;
+  Documents() {
+    folder =
+        fs::temp_directory_path() / ("drawn_page_comparison_bench_" + std::to_string(::getpid()));
+    const std::string script = std::string(ORB_SOURCE_DIR) + "/tests/verify/make_drawn_pages.py";
+    for (int pages : {kFew, kMany}) {
+      const std::string command = "/usr/bin/python3 '" + script + "' text-pages " +
+                                  std::to_string(pages) + " '" + folder.string() + "'";
+      if (std::system(command.c_str()) != 0) return;
+      const std::string name = "text-" + std::to_string(pages);
+      Pair& pair = pairs[pages];
+      pair.current = Bytes(folder / (name + "-current.pdf"));
+      pair.signedRevision = Bytes(folder / (name + "-signed.pdf"));
+      std::ifstream in(folder / (name + ".areas"));
+      InkArea area;
+      while (in >> area.page >> area.left >> area.bottom >> area.right >> area.top) {
+        pair.areas.push_back(area);
+      }
+      if (pair.current.empty() || pair.signedRevision.empty() || pair.areas.empty()) return;
+    }
+    ok = true;
+  }
+  ~Documents() {
+    std::error_code error;
+    fs::remove_all(folder, error);
+  }
+};
+
+Documents& Files() {
+  static Documents documents;
+  return documents;
+}
+
+void BM_CompareDrawnPages(benchmark::State& state) {
+  Documents& documents = Files();
+  if (!documents.ok) {
+    state.SkipWithError("the documents could not be made");
+    return;
+  }
+  const int pages = static_cast<int>(state.range(0));
+  const Pair& pair = documents.pairs[pages];
+  for (auto _ : state) {
+    const DrawnPageComparison result =
+        CompareDrawnPages(pair.current, pair.signedRevision, pair.areas);
+    if (!result.same() || result.pages != pages) {
+      state.SkipWithError(("the signed pages do not read the same: " + result.problem).c_str());
+      return;
+    }
+  }
+  state.counters["pages"] = pages;
+}
+
+}  // namespace
+
+BENCHMARK(BM_CompareDrawnPages)->Arg(kFew)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_CompareDrawnPages)->Arg(kMany)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  PerUnitReporter reporter("pages");
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  double few = 0, many = 0;
+  if (reporter.Both(kFew, kMany, few, many)) {
+    std::printf(
+        "time per page (both documents drawn): %.2f ms at %d pages, %.2f ms at %d; "
+        "ratio %.2f\n",
+        few * 1e3, kFew, many * 1e3, kMany, many / few);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,275 @@
+// The drawn-page comparison on document pairs of tests/verify/make_drawn_pages.py: a signed
+// revision and the current document after an update: changed text, a changed digit of body
+// text, pages added, lost, resized or turned, ink signed into an area and text whited out inside
+// one, on pages turned every way under an offset crop box; and documents that cannot be drawn.
+
+#include "verify/drawn_page_comparison.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/test_paths.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path& PairDir() {
+  static testsupport::ScratchDir scratch("drawn-pages");
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const std::string script =
+        (fs::path(testpaths::kSourceDir) / "tests" / "verify" / "make_drawn_pages.py").string();
+    std::string output;
+    const int status = testsupport::RunCommand(
+        testsupport::ShellQuote(testpaths::kPython) + " " + testsupport::ShellQuote(script) + " " +
+            testsupport::ShellQuote(scratch.path().string()) + " 2>&1",
+        &output);
+    if (status != 0) throw std::runtime_error("make_drawn_pages.py failed: " + output);
+  });
+  return scratch.path();
+}
+
+std::string Bytes(const fs::path& file) {
+  const std::vector<std::uint8_t> bytes = testsupport::ReadFile(file);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+struct Pair {
+  std::string current, signedRevision;
+  std::vector<InkArea> areas;
+};
+
+Pair Load(const std::string& name) {
+  Pair pair;
+  pair.current = Bytes(PairDir() / (name + "-current.pdf"));
+  pair.signedRevision = Bytes(PairDir() / (name + "-signed.pdf"));
+  std::ifstream in(PairDir() / (name + ".areas"));
+  InkArea area;
+  while (in >> area.page >> area.left >> area.bottom >> area.right >> area.top) {
+    pair.areas.push_back(area);
+  }
+  return pair;
+}
+
+// The verdict in a few words: "" when the pages are the same, else the differences as
+// "count", "size@N", "pixels@N" and "ink@N", or "not compared".
+std::string Describe(const DrawnPageComparison& result) {
+  if (!result.compared) return "not compared";
+  std::string text;
+  for (const DrawnPageDifference& difference : result.differences) {
+    if (!text.empty()) text += ' ';
+    switch (difference.kind) {
+      case DrawnPageDifference::Kind::kPageCount:
+        text += "count";
+        continue;
+      case DrawnPageDifference::Kind::kPageSize:
+        text += "size";
+        break;
+      case DrawnPageDifference::Kind::kPixels:
+        text += "pixels";
+        break;
+      case DrawnPageDifference::Kind::kInkRemoved:
+        text += "ink";
+        break;
+    }
+    text += '@' + std::to_string(difference.page);
+  }
+  return text;
+}
+
+DrawnPageComparison Compare(const Pair& pair, const std::vector<InkArea>& areas,
+                            const PageDrawLimits& limits = {}) {
+  return CompareDrawnPages(pair.current, pair.signedRevision, areas, limits);
+}
+
+struct PairCase {
+  const char* name;
+  bool withAreas;       // the pair's ink areas given, or none
+  int pages;            // of the current document
+  const char* verdict;  // as Describe writes it
+};
+
+TEST(DrawnPageComparison, TellsWhatAnUpdateChangedOnThePages) {
+  const PairCase cases[] = {
+      {"same", false, 1, ""},
+      {"amount", false, 1, "pixels@1"},  // "1,000 EUR" became "9,000,000 EUR"
+      {"digit", false, 1, "pixels@1"},   // one digit of 10-point body text
+      {"extra-page", false, 2, "count"},
+      {"lost-page", false, 1, "count"},
+      {"page-size", false, 2, "size@2"},
+      {"page-turned", false, 2, "size@2"},  // same size, turned upside down
+      {"text-3", true, 3, ""},              // signed into an empty area
+      {"text-3", false, 3, "pixels@1"},     // the same ink, allowed nowhere
+  };
+  for (const PairCase& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.withAreas ? " with its areas" : ""));
+    const Pair pair = Load(c.name);
+    const DrawnPageComparison result =
+        Compare(pair, c.withAreas ? pair.areas : std::vector<InkArea>{});
+    EXPECT_TRUE(result.compared) << result.problem;
+    EXPECT_EQ(Describe(result), c.verdict);
+    EXPECT_EQ(result.pages, c.pages);
+    EXPECT_EQ(result.same(), std::string(c.verdict).empty());
+  }
+}
+
+// Ten pages, page i showing "Total due: 4i7.25 EUR" in 10-point and in 6-point text, against the
+// same pages with every other digit in its place: each of the 90 ordered pairs of different
+// digits changes pixels at the default resolution.
+TEST(DrawnPageComparison, EveryChangedDigitOfSmallTextChangesPixels) {
+  for (const char* size : {"10", "6"}) {
+    for (int shift = 1; shift <= 9; ++shift) {
+      SCOPED_TRACE(std::string(size) + " points, shift " + std::to_string(shift));
+      const DrawnPageComparison result =
+          Compare(Load("digits" + std::string(size) + "-" + std::to_string(shift)), {});
+      EXPECT_EQ(Describe(result),
+                "pixels@1 pixels@2 pixels@3 pixels@4 pixels@5 pixels@6 pixels@7 pixels@8 "
+                "pixels@9 pixels@10");
+    }
+  }
+}
+
+// Ink areas are the widget's /Rect in default user space; the page may be turned and cut by a
+// crop box that does not start at the origin. Strokes signed into an empty area are allowed
+// there and nowhere else; a white box signed over text inside an area removes ink.
+TEST(DrawnPageComparison, InkAreasFollowTheTurnAndCropOfThePage) {
+  for (int rotate : {0, 90, 180, 270}) {
+    const std::string turned = "turned" + std::to_string(rotate);
+    SCOPED_TRACE(turned);
+    const Pair strokes = Load(turned + "-strokes");
+    const Pair whiteout = Load(turned + "-whiteout");
+    ASSERT_EQ(strokes.areas.size(), 1u);
+    ASSERT_EQ(whiteout.areas.size(), 1u);
+    const InkArea area = strokes.areas[0];
+    const double width = area.right - area.left, height = area.top - area.bottom;
+    InkArea beside = area, below = area;
+    beside.left += width;
+    beside.right += width;
+    below.bottom -= height;
+    below.top -= height;
+
+    EXPECT_EQ(Describe(Compare(strokes, strokes.areas)), "");
+    EXPECT_EQ(Describe(Compare(strokes, {})), "pixels@1");
+    EXPECT_EQ(Describe(Compare(strokes, {beside})), "pixels@1");
+    EXPECT_EQ(Describe(Compare(strokes, {below})), "pixels@1");
+    EXPECT_EQ(Describe(Compare(whiteout, whiteout.areas)), "ink@1");
+    EXPECT_EQ(Describe(Compare(whiteout, {})), "pixels@1");
+  }
+}
+
+// Areas as a forged or careless caller might give them: what lies beyond the page is clamped to
+// it, corners come in either order, an area of no number or of another page allows nothing.
+TEST(DrawnPageComparison, AreasOfAnyValueAreBoundToTheirPage) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Pair pair = Load("turned90-strokes");
+  const InkArea area = pair.areas[0];
+  struct AreaCase {
+    const char* what;
+    InkArea area;
+    const char* verdict;
+  };
+  const AreaCase cases[] = {
+      {"corners swapped", {1, area.right, area.top, area.left, area.bottom}, ""},
+      {"infinite", {1, -inf, -inf, inf, inf}, ""},
+      {"infinite, reversed", {1, inf, inf, -inf, -inf}, ""},
+      {"far beyond the page", {1, -1e300, -1e300, 1e300, 1e300}, ""},
+      {"not a number", {1, nan, area.bottom, area.right, area.top}, "pixels@1"},
+      {"page 0", {0, area.left, area.bottom, area.right, area.top}, "pixels@1"},
+      {"page 2 of 1", {2, area.left, area.bottom, area.right, area.top}, "pixels@1"},
+      {"of no size", {1, area.left, area.bottom, area.left, area.bottom}, "pixels@1"},
+      {"wholly off the page", {1, -5000, -5000, -4000, -4000}, "pixels@1"},
+  };
+  for (const AreaCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Describe(Compare(pair, {c.area})), c.verdict);
+  }
+}
+
+TEST(DrawnPageComparison, DocumentsThatCannotBeDrawnAreNotCompared) {
+  const Pair good = Load("same");
+  std::string garbage(4096, '\0');
+  for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(i * 131 + 7);
+  const std::string headerOnly = "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n";
+  struct Unusable {
+    const char* what;
+    std::string current, signedRevision;
+    int pages;
+  };
+  const Unusable cases[] = {
+      {"empty", "", "", 0},
+      {"garbage", garbage, garbage, 0},
+      {"a header only", headerOnly, headerOnly, 0},
+      {"current garbage", garbage, good.signedRevision, 0},
+      {"signed garbage", good.current, garbage, 1},
+  };
+  for (const Unusable& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DrawnPageComparison result = CompareDrawnPages(c.current, c.signedRevision, {});
+    EXPECT_FALSE(result.compared);
+    EXPECT_FALSE(result.same());
+    EXPECT_FALSE(result.problem.empty());
+    EXPECT_EQ(result.pages, c.pages);
+  }
+}
+
+TEST(DrawnPageComparison, LimitsStopTheComparisonRatherThanSkipPages) {
+  const DrawnPageComparison large = Compare(Load("large-page"), {});
+  EXPECT_FALSE(large.compared);
+  EXPECT_NE(large.problem.find("limit"), std::string::npos) << large.problem;
+
+  const Pair extra = Load("extra-page");
+  PageDrawLimits onePage;
+  onePage.maxPages = 1;
+  const DrawnPageComparison many = Compare(extra, {}, onePage);
+  EXPECT_FALSE(many.compared);
+  EXPECT_NE(many.problem.find("limit"), std::string::npos) << many.problem;
+
+  for (const PageDrawLimits& wrong :
+       {PageDrawLimits{0, 10, 100}, PageDrawLimits{72, 0, 100}, PageDrawLimits{72, 10, 0},
+        PageDrawLimits{100000, 10, 1}, PageDrawLimits{72, 10, std::int64_t{1} << 62}}) {
+    EXPECT_FALSE(Compare(extra, {}, wrong).compared);
+  }
+  // The same page at a small budget of pixels: a letter page at 72 dpi is 484,704 pixels.
+  PageDrawLimits tight;
+  tight.maxPixelsPerPage = 484'704;
+  EXPECT_TRUE(Compare(Load("same"), {}, tight).same());
+  tight.maxPixelsPerPage = 484'703;
+  EXPECT_FALSE(Compare(Load("same"), {}, tight).compared);
+}
+
+// A document encrypted with a user password cannot be drawn without it; one encrypted with an
+// owner password only opens for anyone, and is drawn like its plain text.
+TEST(DrawnPageComparison, EncryptedDocuments) {
+  const fs::path plain = PairDir() / "digit-current.pdf";
+  const fs::path locked = PairDir() / "locked.pdf", open = PairDir() / "open.pdf";
+  for (const auto& [user, file] : {std::pair{"secret", locked}, std::pair{"", open}}) {
+    const std::string command = "qpdf --encrypt " + testsupport::ShellQuote(user) +
+                                " owner-secret 256 -- " + testsupport::ShellQuote(plain.string()) +
+                                " " + testsupport::ShellQuote(file.string()) + " 2>&1";
+    std::string output;
+    ASSERT_EQ(testsupport::RunCommand(command, &output), 0) << output;
+  }
+  const std::string plainBytes = Bytes(plain);
+  const DrawnPageComparison refused = CompareDrawnPages(Bytes(locked), plainBytes, {});
+  EXPECT_FALSE(refused.compared);
+  EXPECT_NE(refused.problem.find("password"), std::string::npos) << refused.problem;
+
+  const DrawnPageComparison drawn = CompareDrawnPages(Bytes(open), plainBytes, {});
+  EXPECT_TRUE(drawn.same()) << drawn.problem;
+  const DrawnPageComparison changed =
+      CompareDrawnPages(Bytes(open), Bytes(PairDir() / "digit-signed.pdf"), {});
+  EXPECT_EQ(Describe(changed), "pixels@1");
+}
+
+}  // namespace

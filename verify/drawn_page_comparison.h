@@ -1,0 +1,60 @@
+#pragma once
+// Whether two PDF documents draw the same pages, as poppler draws them.
+//
+// The content-signing check uses it to see that the update which attached a signing field did
+// not change what any page shows: "current" is the whole file as it is now, "signed" the file's
+// prefix up to the end of the revision before that update. Both are drawn page by page by
+// poppler's core, the one the document view shows, and compared pixel for pixel, except inside
+// the given ink areas (the new field's widget), where the current page may add ink (the
+// signature's appearance) but never take away what the signed page showed.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// An area of one page, in that page's default user space (the units and orientation of an
+// annotation's /Rect), where the current document may add ink to what the signed one draws.
+// The corners may come in either order; what lies beyond the page is ignored.
+struct InkArea {
+  int page = 0;  // from 1
+  double left = 0, bottom = 0, right = 0, top = 0;
+};
+
+struct PageDrawLimits {
+  // At 72 dpi 10-point body text is about 7 pixels high, drawn antialiased: another digit
+  // covers other pixels at other strengths, even in 6-point text (the tests change every digit
+  // into every other at both sizes), so a changed character changes pixels, while a text page
+  // costs only a few milliseconds to draw.
+  int dpi = 72;
+  int maxPages = 2000;                         // more pages (in either): not compared
+  std::int64_t maxPixelsPerPage = 40'000'000;  // a larger page: not compared
+};
+
+struct DrawnPageDifference {
+  enum class Kind : std::uint8_t {
+    kPageCount,   // the documents have different numbers of pages
+    kPageSize,    // page `page` is drawn at another size or orientation
+    kPixels,      // page `page` draws something else outside the ink areas
+    kInkRemoved,  // inside an ink area, the current page lost ink the signed one drew
+  };
+  Kind kind = Kind::kPixels;
+  int page = 0;  // from 1 (0 for kPageCount)
+};
+
+struct DrawnPageComparison {
+  // False: the documents could not be drawn and compared (`problem` says why); what was found
+  // before that still stands in `differences`, but nothing vouches for the rest.
+  bool compared = false;
+  std::string problem;  // English, for a log line or a test message, not for users
+  int pages = 0;        // pages of the current document
+  std::vector<DrawnPageDifference> differences;  // at most one per page and kind, in page order
+  bool same() const { return compared && differences.empty(); }
+};
+
+// Draws the pages both documents have in common and compares them. Pages are drawn one at a
+// time; a document of more than `limits.maxPages` pages, or a page of more than
+// `limits.maxPixelsPerPage` pixels, is not compared. Poppler's own error messages are silenced.
+DrawnPageComparison CompareDrawnPages(std::string_view current, std::string_view signedRevision,
+                                      const std::vector<InkArea>& inkAreas,
+                                      const PageDrawLimits& limits = {});
