@@ -116,6 +116,30 @@ DPL_EXPORT int DPLDrawImage(int instanceId, double left, double top, double widt
 DPL_EXPORT const char* DPLSaveToString(int instanceId);
 DPL_EXPORT int DPLAnsiStringResultLength(int instanceId);
 
+/* qpdf's cross-reference table of the selected document, as ASCII text, one record a line
+ * ending in a line feed; length in DPLAnsiStringResultLength, empty on failure (an addition of
+ * ours, for a reader of the file's revisions to check that it finds the objects qpdf finds).
+ * The document's pages and form fields are read first, so the table is the one qpdf holds
+ * after reading them.
+ *   table R N G        first line: R is 1 when qpdf rebuilt the table by scanning the file at
+ *                      any time since the document was opened (a damaged or missing table, or
+ *                      an object not where the table said), else 0; N G the object number and
+ *                      generation of the trailer's /Root, 0 0 when it has none or a direct one.
+ *   N G 1 OFFSET       object N generation G stands in the file at byte OFFSET, counted from
+ *                      the start of the file: qpdf counts from the "%PDF-" header, which may
+ *                      stand after other bytes (within the first 1024), and that header's
+ *                      offset is added back. The offset is where qpdf expects "N G obj" (a
+ *                      rebuilt table: where its scan found it); nothing says the object is
+ *                      really there.
+ *   N G 2 S I          object N (generation 0) is number I (from 0) in object stream S.
+ * Entries are sorted by number, then generation. One number may have several generations (qpdf
+ * keeps an entry per number and generation; a newer revision's entry replaces an older one of
+ * the same number and generation only, and a number freed by a newer revision loses its older
+ * entries); free objects are not listed. A table of more than 4,000,000 entries, a document not
+ * read from PDF bytes (a TIFF file, a new blank document) or one whose header qpdf places
+ * elsewhere than the library finds it gives the empty result. */
+DPL_EXPORT const char* DPLGetObjectTable(int instanceId);
+
 /* Byte buffers for data that holds zero bytes. DPLCreateBuffer returns a buffer of `size`
  * bytes capacity, empty, or a null pointer. DPLAddToBuffer appends `sourceLength` bytes
  * (1 done, 0 when it would exceed the capacity or the buffer is unknown). */

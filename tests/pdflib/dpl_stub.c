@@ -99,6 +99,9 @@ const char* DPLSaveToString(int id) {
 int DPLAnsiStringResultLength(int id) {
   return (void)id, 0;
 }
+const char* DPLGetObjectTable(int id) {
+  return (void)id, "";
+}
 char* DPLCreateBuffer(int id, int s) {
   return (void)id, (void)s, NULL;
 }

@@ -30,7 +30,7 @@ class Form {
   }
 
   pdflib::FormFieldWalk Walk(const pdflib::FormFieldLimits& limits) {
-    return pdflib::CollectFormFields(qpdf_, limits);
+    return pdflib::CollectFormFields(qpdf_, qpdf_.getAllPages(), limits);
   }
 
  private:
