@@ -70,9 +70,12 @@ DPL_EXPORT int DPLLoadFromString(int instanceId, const char* source, const char1
 DPL_EXPORT int DPLSelectedDocument(int instanceId);
 DPL_EXPORT int DPLRemoveDocument(int instanceId, int documentId);
 
-/* Form fields of the selected document (terminal fields of the interactive form, numbered
- * from 1 in the order of the form's field tree). Every call that names a field selects the
- * page the field is placed on, so the page functions below then describe that page. */
+/* Form fields of the selected document, numbered from 1: the terminal fields of the
+ * interactive form in the order of its field tree, then the signature fields that only the
+ * pages hold (a widget on a page's /Annots whose field /Fields does not reach, as pdfsig
+ * writes when /AcroForm stands in the catalog), in page and annotation order. Every call that
+ * names a field selects the page the field is placed on, so the page functions below then
+ * describe that page. */
 DPL_EXPORT int DPLFormFieldCount(int instanceId);
 DPL_EXPORT int DPLGetFormFieldType(int instanceId, int index);
 DPL_EXPORT int DPLGetFormFieldPage(int instanceId, int index); /* 1-based; 0 = not placed */
@@ -88,12 +91,14 @@ DPL_EXPORT int DPLStringResultLength(int instanceId);
  * for a field without a value, a readable value, and every failure. */
 DPL_EXPORT int DPLFormFieldValueDamaged(int instanceId, int index);
 /* 1 when the walk over the selected document's form fields stopped at one of its limits
- * (100,000 fields, 1,000,000 nodes or depth 32), so that the document holds fields that
- * DPLFormFieldCount does not count; 0 otherwise and on every failure. Walks the fields if they
- * were not walked yet. */
+ * (100,000 fields, 1,000,000 nodes or depth 32; the entries of the pages' /Annots arrays and
+ * the steps up a widget's /Parent chain count as nodes too), so that the document holds fields
+ * that DPLFormFieldCount does not count; 0 otherwise and on every failure. Walks the fields if
+ * they were not walked yet. */
 DPL_EXPORT int DPLFormFieldsIncomplete(int instanceId);
 /* The object number of one dictionary of field `index`'s lineage as the walk reached it:
- * level 0 the field's own dictionary, 1 its parent in the walk, 2 that one's parent, and so on.
+ * level 0 the field's own dictionary, 1 its parent in the walk, 2 that one's parent, and so on
+ * (for a field found from a page: its /Parent, that one's /Parent, and so on).
  * 0 when that dictionary is a direct object, when level is negative or beyond the outermost
  * ancestor, and on every failure. */
 DPL_EXPORT int DPLGetFormFieldObject(int instanceId, int index, int level);

@@ -16,8 +16,8 @@ void append(std::string& out, Number value) {
 }  // namespace
 
 std::optional<std::string> ObjectTableText(const std::map<QPDFObjGen, QPDFXRefEntry>& table,
-                                           const ObjectTableHead& head) {
-  if (table.size() > kMaxObjectTableEntries) return std::nullopt;
+                                           const ObjectTableHead& head, std::size_t maxEntries) {
+  if (table.size() > maxEntries) return std::nullopt;
   std::string out = "table ";
   out += head.reconstructed ? '1' : '0';
   out += ' ';

@@ -23,8 +23,9 @@ struct ObjectTableHead {
 
 // "table R N G" and then one line per entry in the table's order (number, then generation):
 // "N G 1 OFFSET" for an object in the file, OFFSET from the start of the file, or
-// "N G 2 STREAM INDEX" for an object in an object stream. nullopt past kMaxObjectTableEntries.
+// "N G 2 STREAM INDEX" for an object in an object stream. nullopt past `maxEntries`.
 std::optional<std::string> ObjectTableText(const std::map<QPDFObjGen, QPDFXRefEntry>& table,
-                                           const ObjectTableHead& head);
+                                           const ObjectTableHead& head,
+                                           std::size_t maxEntries = kMaxObjectTableEntries);
 
 }  // namespace pdflib
