@@ -41,37 +41,16 @@ class FieldWalker {
 
   // The signature fields whose widgets lie on `pages` but that the form's tree does not hold.
   void visitPages(const std::vector<QPDFObjectHandle>& pages) {
-    // Every annotation met once is known by its object, without reading it again: the widgets
-    // of the fields listed so far, and each one looked at here.
-    std::set<QPDFObjGen> known;
     for (const FormField& field : fields) {
       for (const auto& widget : field.widgets) {
-        if (widget.isIndirect()) known.insert(widget.getObjGen());
+        if (widget.isIndirect()) knownAnnotations_.insert(widget.getObjGen());
       }
     }
-    std::map<QPDFObjGen, std::size_t> pageFields;  // field dictionary -> index in `fields`
     for (QPDFObjectHandle page : pages) {
-      QPDFObjectHandle annots;
       try {
-        annots = page.getKey("/Annots");
-        if (!annots.isArray()) continue;
+        if (!visitAnnotations(page.getKey("/Annots"))) return;
       } catch (const std::exception&) {
-        continue;  // a damaged page loses its own annotations only
-      }
-      for (auto& annot : annots.aitems()) {
-        if (nodes_ >= limits_.maxNodes) {
-          incomplete = true;
-          return;
-        }
-        ++nodes_;
-        // Only an annotation of its own is a widget to viewers; one written inside the array is
-        // not looked at.
-        if (!annot.isIndirect() || !known.insert(annot.getObjGen()).second) continue;
-        try {
-          if (!visitPageWidget(annot, pageFields)) return;
-        } catch (const std::exception&) {
-          // A damaged object loses this widget, not the rest of the page.
-        }
+        // A damaged page loses the rest of its own annotations only.
       }
     }
   }
@@ -80,8 +59,29 @@ class FieldWalker {
   bool incomplete = false;
 
  private:
+  // One page's /Annots; false when a count limit ends the walk.
+  bool visitAnnotations(QPDFObjectHandle annots) {
+    if (!annots.isArray()) return true;
+    for (auto& annot : annots.aitems()) {
+      if (nodes_ >= limits_.maxNodes) {
+        incomplete = true;
+        return false;
+      }
+      ++nodes_;
+      // Only an annotation of its own is a widget to viewers; one written inside the array is
+      // not looked at. One met before is known without reading it again.
+      if (!annot.isIndirect() || !knownAnnotations_.insert(annot.getObjGen()).second) continue;
+      try {
+        if (!visitPageWidget(annot)) return false;
+      } catch (const std::exception&) {
+        // A damaged object loses this widget, not the rest of the page.
+      }
+    }
+    return true;
+  }
+
   // Lists the signature field of a widget met on a page; false when a count limit ends the walk.
-  bool visitPageWidget(QPDFObjectHandle widget, std::map<QPDFObjGen, std::size_t>& pageFields) {
+  bool visitPageWidget(QPDFObjectHandle widget) {
     if (!widget.isDictionary() || !widget.getKey("/Subtype").isNameAndEquals("/Widget")) {
       return true;
     }
@@ -111,8 +111,8 @@ class FieldWalker {
     // A node of the form's tree was listed (or, as a parent, stands for its kids) already.
     if (indirect && seen_.count(dictionary.getObjGen())) return true;
     if (indirect) {
-      auto found = pageFields.find(dictionary.getObjGen());
-      if (found != pageFields.end()) {
+      auto found = pageFields_.find(dictionary.getObjGen());
+      if (found != pageFields_.end()) {
         fields[found->second].widgets.push_back(widget);
         return true;
       }
@@ -125,7 +125,7 @@ class FieldWalker {
       return false;
     }
     field.widgets.push_back(widget);
-    if (indirect) pageFields.emplace(dictionary.getObjGen(), fields.size());
+    if (indirect) pageFields_.emplace(dictionary.getObjGen(), fields.size());
     fields.push_back(std::move(field));
     return true;
   }
@@ -175,6 +175,10 @@ class FieldWalker {
   const FormFieldLimits& limits_;
   std::set<QPDFObjGen> seen_;
   std::size_t nodes_ = 0;
+  // The pages' walk: the annotations met (the widgets of the fields listed before it and each
+  // one looked at), and the fields it listed by their dictionaries, as indices in `fields`.
+  std::set<QPDFObjGen> knownAnnotations_;
+  std::map<QPDFObjGen, std::size_t> pageFields_;
 };
 
 }  // namespace
