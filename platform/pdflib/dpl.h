@@ -14,7 +14,8 @@
  *   into storage owned by the instance; it stays valid until the next call on the same
  *   instance that returns text, or until the instance is released. Its length in
  *   characters (the text may hold U+0000) is DPLStringResultLength.
- * - Byte results (DPLSaveToString) work the same way, with DPLAnsiStringResultLength.
+ * - Byte results (DPLSaveToString, DPLGetObjectTable) work the same way, with
+ *   DPLAnsiStringResultLength.
  * - Byte arguments (`source`) are either a zero-terminated string or a buffer made with
  *   DPLCreateBuffer: the library recognises its own buffers and then takes every byte added
  *   to the buffer, zero bytes included.
