@@ -20,6 +20,8 @@
 #include "platform/pdflib/dictionary_text.h"
 #include "platform/pdflib/dpl.h"
 #include "platform/pdflib/image_source.h"
+#include "platform/pdflib/object_table.h"
+#include "platform/pdflib/pdf_header.h"
 #include "platform/pdflib/text_conversion.h"
 #include "platform/winapi/text_encoding.h"
 
@@ -265,10 +267,42 @@ bool Document::open(std::shared_ptr<InputSource> forQpdf, std::shared_ptr<InputS
   qpdf_ = std::make_unique<QPDF>();
   qpdf_->setSuppressWarnings(true);
   qpdf_->processInputSource(forQpdf, password.c_str());
+  noteWarnings();
   rawSource_ = std::move(forRaw);
-  rawReader_ = std::make_unique<RawObjectReader>(*qpdf_, rawSource_);
+  const PdfHeader header = FindPdfHeader(*rawSource_);
+  headerOffset_ = header.offset;
+  headerAgrees_ = !header.found || header.version == qpdf_->getPDFVersion();
+  rawReader_ = std::make_unique<RawObjectReader>(*qpdf_, rawSource_, headerOffset_);
   loadPages();
   return true;
+}
+
+void Document::noteWarnings() {
+  if (!qpdf_ || !qpdf_->anyWarnings()) return;
+  for (const QPDFExc& warning : qpdf_->getWarnings()) {
+    // qpdf's own words when it starts the scan; a warning quoting the file's bytes carries them
+    // in a longer detail, never as the whole of it.
+    if (warning.getErrorCode() == qpdf_e_damaged_pdf &&
+        warning.getMessageDetail() == "Attempting to reconstruct cross-reference table") {
+      rebuiltXref_ = true;
+    }
+  }
+}
+
+std::optional<std::string> Document::ObjectTable() {
+  if (!qpdf_ || !rawSource_ || !headerAgrees_) return std::nullopt;
+  try {
+    loadFields();
+  } catch (const std::exception&) {
+    // A form that cannot be read keeps no one from the table.
+  }
+  noteWarnings();
+  QPDFObjectHandle root = qpdf_->getTrailer().getKey("/Root");
+  ObjectTableHead head;
+  head.reconstructed = rebuiltXref_;
+  if (root.isIndirect()) head.root = root.getObjGen();
+  head.headerOffset = headerOffset_;
+  return ObjectTableText(qpdf_->getXRefTable(), head);
 }
 
 void Document::loadPages() {
@@ -279,6 +313,7 @@ void Document::loadPages() {
   } catch (const std::exception&) {
     pages_.clear();
   }
+  noteWarnings();
   pagesLoaded_ = true;
   annotationPage_.clear();
   fieldsLoaded_ = false;
@@ -309,9 +344,10 @@ void Document::loadFields() {
     } catch (const std::exception&) {
     }
   }
-  FormFieldWalk walk = CollectFormFields(*qpdf_);
+  FormFieldWalk walk = CollectFormFields(*qpdf_, pages_);
   fields_ = std::move(walk.fields);
   fieldsIncomplete_ = walk.incomplete;
+  noteWarnings();
 }
 
 int Document::FieldCount() {

@@ -91,6 +91,12 @@ class Document {
   double PageWidth();
   double PageHeight();
 
+  // qpdf's cross-reference table as the text of DPLGetObjectTable (see object_table.h), read
+  // after the pages and the form fields, so that a table qpdf rebuilt meanwhile is the one
+  // given. nullopt for a document not read from PDF bytes (a TIFF file, a new blank document),
+  // a table too large, and a header qpdf placed elsewhere than the library finds it.
+  std::optional<std::string> ObjectTable();
+
   bool SetPageDimensions(double width, double height);
   int AddImage(const std::string& bytes);
   bool DrawImage(int origin, double left, double top, double width, double height);
@@ -107,6 +113,9 @@ class Document {
             const std::string& password);
   void loadPages();
   void loadFields();
+  // Takes qpdf's warnings so far, noting whether it rebuilt the cross-reference table; qpdf
+  // keeps them (unprinted) until they are taken.
+  void noteWarnings();
   const FormField* field(int index);
   // Page number (1-based) of the field's first placed widget, 0 when none is on a page.
   int placedPage(const FormField& field);
@@ -124,6 +133,11 @@ class Document {
   std::shared_ptr<InputSource> rawSource_;
   std::unique_ptr<RawObjectReader> rawReader_;
   bool noPages_ = false;  // a TIFF file held as a document
+  // Where the "%PDF-" header is that qpdf counts its offsets from, and whether qpdf found the
+  // same one (its version agrees).
+  qpdf_offset_t headerOffset_ = 0;
+  bool headerAgrees_ = true;
+  bool rebuiltXref_ = false;
   std::optional<FileIdentity> file_;
   bool changed_ = false;  // the document was changed in memory
 

@@ -14,7 +14,8 @@
  *   into storage owned by the instance; it stays valid until the next call on the same
  *   instance that returns text, or until the instance is released. Its length in
  *   characters (the text may hold U+0000) is DPLStringResultLength.
- * - Byte results (DPLSaveToString) work the same way, with DPLAnsiStringResultLength.
+ * - Byte results (DPLSaveToString, DPLGetObjectTable) work the same way, with
+ *   DPLAnsiStringResultLength.
  * - Byte arguments (`source`) are either a zero-terminated string or a buffer made with
  *   DPLCreateBuffer: the library recognises its own buffers and then takes every byte added
  *   to the buffer, zero bytes included.
@@ -70,9 +71,12 @@ DPL_EXPORT int DPLLoadFromString(int instanceId, const char* source, const char1
 DPL_EXPORT int DPLSelectedDocument(int instanceId);
 DPL_EXPORT int DPLRemoveDocument(int instanceId, int documentId);
 
-/* Form fields of the selected document (terminal fields of the interactive form, numbered
- * from 1 in the order of the form's field tree). Every call that names a field selects the
- * page the field is placed on, so the page functions below then describe that page. */
+/* Form fields of the selected document, numbered from 1: the terminal fields of the
+ * interactive form in the order of its field tree, then the signature fields that only the
+ * pages hold (a widget on a page's /Annots whose field /Fields does not reach, as pdfsig
+ * writes when /AcroForm stands in the catalog), in page and annotation order. Every call that
+ * names a field selects the page the field is placed on, so the page functions below then
+ * describe that page. */
 DPL_EXPORT int DPLFormFieldCount(int instanceId);
 DPL_EXPORT int DPLGetFormFieldType(int instanceId, int index);
 DPL_EXPORT int DPLGetFormFieldPage(int instanceId, int index); /* 1-based; 0 = not placed */
@@ -88,12 +92,14 @@ DPL_EXPORT int DPLStringResultLength(int instanceId);
  * for a field without a value, a readable value, and every failure. */
 DPL_EXPORT int DPLFormFieldValueDamaged(int instanceId, int index);
 /* 1 when the walk over the selected document's form fields stopped at one of its limits
- * (100,000 fields, 1,000,000 nodes or depth 32), so that the document holds fields that
- * DPLFormFieldCount does not count; 0 otherwise and on every failure. Walks the fields if they
- * were not walked yet. */
+ * (100,000 fields, 1,000,000 nodes or depth 32; the entries of the pages' /Annots arrays and
+ * the steps up a widget's /Parent chain count as nodes too), so that the document holds fields
+ * that DPLFormFieldCount does not count; 0 otherwise and on every failure. Walks the fields if
+ * they were not walked yet. */
 DPL_EXPORT int DPLFormFieldsIncomplete(int instanceId);
 /* The object number of one dictionary of field `index`'s lineage as the walk reached it:
- * level 0 the field's own dictionary, 1 its parent in the walk, 2 that one's parent, and so on.
+ * level 0 the field's own dictionary, 1 its parent in the walk, 2 that one's parent, and so on
+ * (for a field found from a page: its /Parent, that one's /Parent, and so on).
  * 0 when that dictionary is a direct object, when level is negative or beyond the outermost
  * ancestor, and on every failure. */
 DPL_EXPORT int DPLGetFormFieldObject(int instanceId, int index, int level);
@@ -115,6 +121,30 @@ DPL_EXPORT int DPLDrawImage(int instanceId, double left, double top, double widt
 /* The selected document as PDF bytes; length in DPLAnsiStringResultLength. */
 DPL_EXPORT const char* DPLSaveToString(int instanceId);
 DPL_EXPORT int DPLAnsiStringResultLength(int instanceId);
+
+/* qpdf's cross-reference table of the selected document, as ASCII text, one record a line
+ * ending in a line feed; length in DPLAnsiStringResultLength, empty on failure (an addition of
+ * ours, for a reader of the file's revisions to check that it finds the objects qpdf finds).
+ * The document's pages and form fields are read first, so the table is the one qpdf holds
+ * after reading them.
+ *   table R N G        first line: R is 1 when qpdf rebuilt the table by scanning the file at
+ *                      any time since the document was opened (a damaged or missing table, or
+ *                      an object not where the table said), else 0; N G the object number and
+ *                      generation of the trailer's /Root, 0 0 when it has none or a direct one.
+ *   N G 1 OFFSET       object N generation G stands in the file at byte OFFSET, counted from
+ *                      the start of the file: qpdf counts from the "%PDF-" header, which may
+ *                      stand after other bytes (within the first 1024), and that header's
+ *                      offset is added back. The offset is where qpdf expects "N G obj" (a
+ *                      rebuilt table: where its scan found it); nothing says the object is
+ *                      really there.
+ *   N G 2 S I          object N (generation 0) is number I (from 0) in object stream S.
+ * Entries are sorted by number, then generation. One number may have several generations (qpdf
+ * keeps an entry per number and generation; a newer revision's entry replaces an older one of
+ * the same number and generation only, and a number freed by a newer revision loses its older
+ * entries); free objects are not listed. A table of more than 4,000,000 entries, a document not
+ * read from PDF bytes (a TIFF file, a new blank document) or one whose header qpdf places
+ * elsewhere than the library finds it gives the empty result. */
+DPL_EXPORT const char* DPLGetObjectTable(int instanceId);
 
 /* Byte buffers for data that holds zero bytes. DPLCreateBuffer returns a buffer of `size`
  * bytes capacity, empty, or a null pointer. DPLAddToBuffer appends `sourceLength` bytes

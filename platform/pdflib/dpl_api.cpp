@@ -2,6 +2,7 @@
 // exception (qpdf reports damaged documents by throwing) and every unknown id into the
 // function's failure value.
 
+#include <optional>
 #include <string>
 
 #include "platform/pdflib/dpl.h"
@@ -51,6 +52,26 @@ const char16_t* textResult(int id, Work&& work) noexcept {
     }
   } catch (...) {
     return kNoText;
+  }
+}
+
+// Byte results: the same, with DPLAnsiStringResultLength; `work` gives nullopt on failure.
+template <class Work>
+const char* bytesResult(int id, Work&& work) noexcept {
+  static const char kNoBytes[] = "";
+  try {
+    auto instance = pdflib::FindLibraryInstance(id);
+    if (!instance) return kNoBytes;
+    std::lock_guard lock(instance->mutex);
+    try {
+      Document* doc = instance->selected();
+      std::optional<std::string> bytes = doc ? work(*doc) : std::nullopt;
+      return instance->SetBytes(bytes ? std::move(*bytes) : std::string());
+    } catch (...) {
+      return instance->SetBytes({});
+    }
+  } catch (...) {
+    return kNoBytes;
   }
 }
 
@@ -219,21 +240,11 @@ int DPLDrawImage(int instanceId, double left, double top, double width, double h
 }
 
 const char* DPLSaveToString(int instanceId) {
-  static const char kNoBytes[] = "";
-  try {
-    auto instance = pdflib::FindLibraryInstance(instanceId);
-    if (!instance) return kNoBytes;
-    std::lock_guard lock(instance->mutex);
-    try {
-      Document* doc = instance->selected();
-      auto bytes = doc ? doc->Save() : std::nullopt;
-      return instance->SetBytes(bytes ? std::move(*bytes) : std::string());
-    } catch (...) {
-      return instance->SetBytes({});
-    }
-  } catch (...) {
-    return kNoBytes;
-  }
+  return bytesResult(instanceId, [](Document& doc) { return doc.Save(); });
+}
+
+const char* DPLGetObjectTable(int instanceId) {
+  return bytesResult(instanceId, [](Document& doc) { return doc.ObjectTable(); });
 }
 
 int DPLAnsiStringResultLength(int instanceId) {

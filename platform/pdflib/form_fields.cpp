@@ -1,5 +1,6 @@
 #include "platform/pdflib/form_fields.h"
 
+#include <map>
 #include <set>
 
 #include "platform/pdflib/dpl.h"
@@ -38,10 +39,97 @@ class FieldWalker {
     return fields.size() >= limits_.maxFields || nodes_ >= limits_.maxNodes;
   }
 
+  // The signature fields whose widgets lie on `pages` but that the form's tree does not hold.
+  void visitPages(const std::vector<QPDFObjectHandle>& pages) {
+    for (const FormField& field : fields) {
+      for (const auto& widget : field.widgets) {
+        if (widget.isIndirect()) knownAnnotations_.insert(widget.getObjGen());
+      }
+    }
+    for (QPDFObjectHandle page : pages) {
+      try {
+        if (!visitAnnotations(page.getKey("/Annots"))) return;
+      } catch (const std::exception&) {
+        // A damaged page loses the rest of its own annotations only.
+      }
+    }
+  }
+
   std::vector<FormField> fields;
   bool incomplete = false;
 
  private:
+  // One page's /Annots; false when a count limit ends the walk.
+  bool visitAnnotations(QPDFObjectHandle annots) {
+    if (!annots.isArray()) return true;
+    for (auto& annot : annots.aitems()) {
+      if (nodes_ >= limits_.maxNodes) {
+        incomplete = true;
+        return false;
+      }
+      ++nodes_;
+      // Only an annotation of its own is a widget to viewers; one written inside the array is
+      // not looked at. One met before is known without reading it again.
+      if (!annot.isIndirect() || !knownAnnotations_.insert(annot.getObjGen()).second) continue;
+      try {
+        if (!visitPageWidget(annot)) return false;
+      } catch (const std::exception&) {
+        // A damaged object loses this widget, not the rest of the page.
+      }
+    }
+    return true;
+  }
+
+  // Lists the signature field of a widget met on a page; false when a count limit ends the walk.
+  bool visitPageWidget(QPDFObjectHandle widget) {
+    if (!widget.isDictionary() || !widget.getKey("/Subtype").isNameAndEquals("/Widget")) {
+      return true;
+    }
+    // The widget and its /Parent chain, which ends at a dictionary met before in it.
+    std::vector<QPDFObjectHandle> chain{widget};
+    std::set<QPDFObjGen> inChain{widget.getObjGen()};
+    for (QPDFObjectHandle up = widget.getKey("/Parent");; up = up.getKey("/Parent")) {
+      if (up.isIndirect() && inChain.count(up.getObjGen())) break;
+      if (!up.isDictionary()) break;
+      if (chain.size() >= limits_.maxDepth) {
+        incomplete = true;  // the field, or the ancestor its type comes from, may lie above
+        return true;
+      }
+      if (nodes_ >= limits_.maxNodes) {
+        incomplete = true;
+        return false;
+      }
+      ++nodes_;
+      if (up.isIndirect()) inChain.insert(up.getObjGen());
+      chain.push_back(up);
+    }
+    std::size_t at = 0;
+    while (at < chain.size() && !chain[at].hasKey("/FT") && !chain[at].hasKey("/T")) ++at;
+    if (at == chain.size()) return true;
+    const QPDFObjectHandle dictionary = chain[at];
+    const bool indirect = dictionary.isIndirect();
+    // A node of the form's tree was listed (or, as a parent, stands for its kids) already.
+    if (indirect && seen_.count(dictionary.getObjGen())) return true;
+    if (indirect) {
+      auto found = pageFields_.find(dictionary.getObjGen());
+      if (found != pageFields_.end()) {
+        fields[found->second].widgets.push_back(widget);
+        return true;
+      }
+    }
+    FormField field;
+    field.lineage.assign(chain.rbegin(), chain.rend() - static_cast<std::ptrdiff_t>(at));
+    if (FieldTypeCode(field) != DPL_FIELD_SIGNATURE) return true;
+    if (fields.size() >= limits_.maxFields) {
+      incomplete = true;
+      return false;
+    }
+    field.widgets.push_back(widget);
+    if (indirect) pageFields_.emplace(dictionary.getObjGen(), fields.size());
+    fields.push_back(std::move(field));
+    return true;
+  }
+
   void visitNode(QPDFObjectHandle node, std::vector<QPDFObjectHandle>& lineage) {
     // An object met before is no loss: it was walked where it was met first. It is known
     // without reading the object, so a long list of repeats past a limit costs little.
@@ -87,20 +175,28 @@ class FieldWalker {
   const FormFieldLimits& limits_;
   std::set<QPDFObjGen> seen_;
   std::size_t nodes_ = 0;
+  // The pages' walk: the annotations met (the widgets of the fields listed before it and each
+  // one looked at), and the fields it listed by their dictionaries, as indices in `fields`.
+  std::set<QPDFObjGen> knownAnnotations_;
+  std::map<QPDFObjGen, std::size_t> pageFields_;
 };
 
 }  // namespace
 
-FormFieldWalk CollectFormFields(QPDF& qpdf, const FormFieldLimits& limits) {
-  QPDFObjectHandle fields = qpdf.getRoot().getKey("/AcroForm").getKey("/Fields");
-  if (!fields.isArray()) return {};
+FormFieldWalk CollectFormFields(QPDF& qpdf, const std::vector<QPDFObjectHandle>& pages,
+                                const FormFieldLimits& limits) {
   FieldWalker walker(limits);
-  std::vector<QPDFObjectHandle> lineage;
-  for (auto& top : fields.aitems()) {
-    // Past a count limit the walk goes on only until it meets a field it cannot take.
-    if (walker.exhausted() && walker.incomplete) break;
-    walker.visit(top, lineage);
+  QPDFObjectHandle fields = qpdf.getRoot().getKey("/AcroForm").getKey("/Fields");
+  if (fields.isArray()) {
+    std::vector<QPDFObjectHandle> lineage;
+    for (auto& top : fields.aitems()) {
+      // Past a count limit the walk goes on only until it meets a field it cannot take.
+      if (walker.exhausted() && walker.incomplete) break;
+      walker.visit(top, lineage);
+    }
   }
+  // A walk already cut short at a count limit takes nothing more.
+  if (!(walker.exhausted() && walker.incomplete)) walker.visitPages(pages);
   return {std::move(walker.fields), walker.incomplete};
 }
 

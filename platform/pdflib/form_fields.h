@@ -1,11 +1,22 @@
 #pragma once
-// The terminal fields of a document's interactive form, in the order of its field tree.
+// The terminal fields of a document's interactive form, in the order of its field tree, and
+// after them the signature fields that only the pages know of.
 //
 // A field is terminal when none of its kids is a field: its kids, if any, are its widget
 // annotations; a field without kids is its own widget when it is an annotation. The walk
 // follows /Fields and /Kids depth first, visits each object once, and stops at a depth and a
 // count limit, so a looped or huge tree ends. A walk that stopped so says it did: the fields
 // beyond a limit are then known to exist, though not listed.
+//
+// Signing tools put a new signature's widget on its page's /Annots without always adding its
+// field to /Fields (pdfsig does so when /AcroForm is written inside the catalog), and viewers
+// still show and verify such a signature. So the pages' annotations are walked next, in page
+// order: each widget (an indirect dictionary, /Subtype /Widget) that no listed field holds leads
+// to its field, the widget itself when it has /FT or /T, else the nearest such dictionary up its
+// /Parent chain. A field that is no node of the form's tree and whose inherited /FT is /Sig is
+// listed once, with the widgets the pages hold for it. Other fields found so are left out: the
+// workflows that read text fields and check boxes know only the form's own. This second walk
+// counts its annotations and /Parent steps against the same limits.
 
 #include <cstddef>
 #include <qpdf/QPDF.hh>
@@ -16,8 +27,9 @@
 namespace pdflib {
 
 struct FormField {
-  // The field's dictionaries from the outermost ancestor down to the field itself. Inherited
-  // entries (/FT, /Ff, /V) are looked up from the back; the full name joins their /T values.
+  // The field's dictionaries from the outermost ancestor down to the field itself (for a field
+  // found from a page, its /Parent chain). Inherited entries (/FT, /Ff, /V) are looked up from
+  // the back; the full name joins their /T values.
   std::vector<QPDFObjectHandle> lineage;
   std::vector<QPDFObjectHandle> widgets;
 
@@ -32,13 +44,15 @@ struct FormFieldLimits {
 
 struct FormFieldWalk {
   std::vector<FormField> fields;
-  // The walk left a dictionary of the tree unvisited because it reached a limit (fields, nodes
-  // or depth): the form may hold fields that `fields` lacks. A loop or a repeated object is no
-  // such stop.
+  // The walk left a dictionary of the tree, or an annotation of a page, unvisited because it
+  // reached a limit (fields, nodes or depth): the document may hold fields that `fields` lacks.
+  // A loop or a repeated object is no such stop.
   bool incomplete = false;
 };
 
-FormFieldWalk CollectFormFields(QPDF& qpdf, const FormFieldLimits& limits = {});
+// `pages` as the document loaded them, in order.
+FormFieldWalk CollectFormFields(QPDF& qpdf, const std::vector<QPDFObjectHandle>& pages,
+                                const FormFieldLimits& limits = {});
 
 // The nearest dictionary of the lineage that has `key`, or null.
 QPDFObjectHandle InheritedFieldHolder(const FormField& field, const char* key);

@@ -2,8 +2,10 @@
 
 #include <dlfcn.h>
 
+#include <charconv>
 #include <climits>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 
 #include "platform/winapi/program_directory.h"
@@ -25,6 +27,58 @@ DirectorySetting& directorySetting() {
 // than from the working directory, where a file of that name could be anybody's.
 std::filesystem::path programDirectory() {
   return ProgramDirectory().value_or(std::filesystem::path());
+}
+
+// The next field of a record: digits with an optional minus sign, then a space or the end.
+template <class Number>
+bool nextNumber(std::string_view& line, Number& value) {
+  const char* end = line.data() + line.size();
+  const auto result = std::from_chars(line.data(), end, value);
+  if (result.ec != std::errc() || (result.ptr != end && *result.ptr != ' ')) return false;
+  line.remove_prefix(static_cast<std::size_t>(result.ptr - line.data()));
+  if (line.empty()) return true;
+  line.remove_prefix(1);  // the space, which another field must follow
+  return !line.empty();
+}
+
+// The text of DPLGetObjectTable (see dpl.h) as a table; `read` stays false for any record that
+// is not of the form given there.
+ObjectTable parseObjectTable(std::string_view text) {
+  ObjectTable table;
+  if (text.empty() || text.back() != '\n') return table;
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  std::string_view head = lines.front();
+  int reconstructed = 0;
+  if (head.substr(0, 6) != "table ") return table;
+  head.remove_prefix(6);
+  if (!nextNumber(head, reconstructed) || (reconstructed != 0 && reconstructed != 1) ||
+      !nextNumber(head, table.rootNumber) || !nextNumber(head, table.rootGeneration) ||
+      !head.empty()) {
+    return table;
+  }
+  table.entries.reserve(lines.size() - 1);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::string_view line = lines[i];
+    ObjectTableEntry entry;
+    if (!nextNumber(line, entry.number) || !nextNumber(line, entry.generation) ||
+        !nextNumber(line, entry.type)) {
+      return table;
+    }
+    const bool fields = entry.type == 1 ? nextNumber(line, entry.offset)
+                        : entry.type == 2
+                            ? nextNumber(line, entry.stream) && nextNumber(line, entry.index)
+                            : false;
+    if (!fields || !line.empty()) return table;
+    table.entries.push_back(entry);
+  }
+  table.reconstructed = reconstructed == 1;
+  table.read = true;
+  return table;
 }
 
 template <class Fn>
@@ -101,6 +155,7 @@ void PdfLibraryBinding::bind(const std::filesystem::path& libraryFile) {
   all &= resolve(module, "DPLDrawImage", DPLDrawImage);
   all &= resolve(module, "DPLSaveToString", DPLSaveToString);
   all &= resolve(module, "DPLAnsiStringResultLength", DPLAnsiStringResultLength);
+  all &= resolve(module, "DPLGetObjectTable", DPLGetObjectTable);
   all &= resolve(module, "DPLCreateBuffer", DPLCreateBuffer);
   all &= resolve(module, "DPLAddToBuffer", DPLAddToBuffer);
   all &= resolve(module, "DPLReleaseBuffer", DPLReleaseBuffer);
@@ -244,6 +299,16 @@ std::vector<std::uint8_t> PdfLibraryBinding::SaveToBytes() {
   if (!bytes || length <= 0) return {};
   auto* first = reinterpret_cast<const std::uint8_t*>(bytes);
   return std::vector<std::uint8_t>(first, first + length);
+}
+
+ObjectTable PdfLibraryBinding::GetObjectTable() {
+  if (!usable()) return {};
+  const char* text = DPLGetObjectTable(instanceId);
+  const int length = DPLAnsiStringResultLength(instanceId);
+  if (!text || length <= 0) return {};
+  ObjectTable table = parseObjectTable(std::string_view(text, static_cast<std::size_t>(length)));
+  if (!table.read) table = ObjectTable();
+  return table;
 }
 
 }  // namespace pdflib

@@ -28,6 +28,24 @@ inline constexpr const char* kLibraryFileName = "libkvpdflib16.so";
 // Dictionaries of a field's lineage asked of the library at most.
 inline constexpr int kMostFieldLineage = 64;
 
+// One entry of qpdf's cross-reference table (DPLGetObjectTable): type 1, an object at `offset`
+// bytes from the start of the file; type 2, object number `index` of object stream `stream`.
+struct ObjectTableEntry {
+  int number = 0;
+  int generation = 0;
+  int type = 0;
+  std::int64_t offset = 0;  // type 1 only
+  int stream = 0;           // type 2 only
+  int index = 0;            // type 2 only
+};
+
+struct ObjectTable {
+  bool read = false;           // the library gave a table and it parsed
+  bool reconstructed = false;  // qpdf rebuilt the table by scanning the file
+  int rootNumber = 0, rootGeneration = 0;
+  std::vector<ObjectTableEntry> entries;  // by number, then generation
+};
+
 // The folder the binding loads the library from: the program's own folder unless a test set
 // another one. An empty path restores the default.
 void SetLibraryDirectory(std::filesystem::path directory);
@@ -76,6 +94,7 @@ class PdfLibraryBinding {
   decltype(&::DPLDrawImage) DPLDrawImage = nullptr;
   decltype(&::DPLSaveToString) DPLSaveToString = nullptr;
   decltype(&::DPLAnsiStringResultLength) DPLAnsiStringResultLength = nullptr;
+  decltype(&::DPLGetObjectTable) DPLGetObjectTable = nullptr;
   decltype(&::DPLCreateBuffer) DPLCreateBuffer = nullptr;
   decltype(&::DPLAddToBuffer) DPLAddToBuffer = nullptr;
   decltype(&::DPLReleaseBuffer) DPLReleaseBuffer = nullptr;
@@ -113,6 +132,9 @@ class PdfLibraryBinding {
   int AddImageFromBytes(const std::vector<std::uint8_t>& bytes);
   int DrawImage(double left, double top, double width, double height);
   std::vector<std::uint8_t> SaveToBytes();
+  // qpdf's cross-reference table of the selected document; `read` false when the library gave
+  // none or a text that is not one.
+  ObjectTable GetObjectTable();
 
  private:
   void bind(const std::filesystem::path& libraryFile);

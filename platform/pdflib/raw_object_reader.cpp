@@ -209,8 +209,8 @@ std::optional<RawValue> ParseRawValue(const std::shared_ptr<InputSource>& input,
 }
 
 RawObjectReader::RawObjectReader(QPDF& qpdf, std::shared_ptr<InputSource> source,
-                                 RawParseLimits limits)
-    : qpdf_(qpdf), source_(std::move(source)), limits_(limits) {}
+                                 qpdf_offset_t headerOffset, RawParseLimits limits)
+    : qpdf_(qpdf), source_(std::move(source)), headerOffset_(headerOffset), limits_(limits) {}
 
 void RawObjectReader::loadXref() {
   xref_ = qpdf_.getXRefTable();
@@ -242,8 +242,10 @@ std::optional<RawValue> RawObjectReader::readFromEntry(QPDFObjGen og) {
 }
 
 std::optional<RawValue> RawObjectReader::readUncompressed(QPDFObjGen og, qpdf_offset_t offset) {
-  if (offset < 0) return std::nullopt;
-  source_->seek(offset, SEEK_SET);
+  if (offset < 0 || offset > std::numeric_limits<qpdf_offset_t>::max() - headerOffset_) {
+    return std::nullopt;
+  }
+  source_->seek(offset + headerOffset_, SEEK_SET);
   RawParser parser(source_, limits_);
   QPDFTokenizer::Token number, generation, keyword, first;
   if (!parser.next(number) || !parser.next(generation) || !parser.next(keyword)) {

@@ -36,8 +36,10 @@ std::optional<RawValue> ParseRawValue(const std::shared_ptr<InputSource>& input,
 class RawObjectReader {
  public:
   // `source` must be a second input source over the same bytes qpdf reads (qpdf moves the
-  // position of its own one whenever it resolves an object).
-  RawObjectReader(QPDF& qpdf, std::shared_ptr<InputSource> source, RawParseLimits limits = {});
+  // position of its own one whenever it resolves an object). `headerOffset` is where the file's
+  // "%PDF-" header stands, which qpdf counts its offsets from (pdf_header.h).
+  RawObjectReader(QPDF& qpdf, std::shared_ptr<InputSource> source, qpdf_offset_t headerOffset = 0,
+                  RawParseLimits limits = {});
 
   // The object `og` as written in the document, or nullopt when it cannot be located or read.
   std::optional<RawValue> Read(QPDFObjGen og);
@@ -51,6 +53,7 @@ class RawObjectReader {
 
   QPDF& qpdf_;
   std::shared_ptr<InputSource> source_;
+  qpdf_offset_t headerOffset_ = 0;
   RawParseLimits limits_;
   std::map<QPDFObjGen, QPDFXRefEntry> xref_;
   bool haveXref_ = false;

@@ -1,19 +1,27 @@
 /* A stand-in PDF library for the binding tests: every DPL function as a trivial stub, with
- * DPLCreateLibrary answering 42 and DPLReleaseLibrary counting its calls. Built once whole and
+ * DPLCreateLibrary answering 42, DPLReleaseLibrary counting its calls and DPLGetObjectTable
+ * giving the text set by DplStubSetObjectTable. Built once whole and
  * once without DPLDrawImage (DPL_STUB_WITHOUT_DRAW_IMAGE), to show that one missing function
  * makes the binding unusable. */
 #include <stddef.h>
+#include <string.h>
 
 #include "platform/pdflib/dpl.h"
 
 static int releaseCount = 0;
 static int lastReleased = 0;
+static const char* objectTable = "";
+static int bytesLength = 0;
 
 DPL_EXPORT int DplStubReleaseCount(void) {
   return releaseCount;
 }
 DPL_EXPORT int DplStubLastReleased(void) {
   return lastReleased;
+}
+/* The text stays the caller's; it must outlive the calls that hand it out. */
+DPL_EXPORT void DplStubSetObjectTable(const char* text) {
+  objectTable = text ? text : "";
 }
 
 int DPLCreateLibrary(void) {
@@ -94,10 +102,15 @@ int DPLDrawImage(int id, double l, double t, double w, double h) {
 }
 #endif
 const char* DPLSaveToString(int id) {
+  bytesLength = 0;
   return (void)id, "";
 }
 int DPLAnsiStringResultLength(int id) {
-  return (void)id, 0;
+  return (void)id, bytesLength;
+}
+const char* DPLGetObjectTable(int id) {
+  bytesLength = (int)strlen(objectTable);
+  return (void)id, objectTable;
 }
 char* DPLCreateBuffer(int id, int s) {
   return (void)id, (void)s, NULL;

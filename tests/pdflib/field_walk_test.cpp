@@ -10,27 +10,37 @@
 #include <string>
 #include <vector>
 
+#include "platform/pdflib/dpl.h"
 #include "platform/pdflib/form_fields.h"
 
 namespace {
 
 // A document whose form lists `fields` (the inside of its /Fields array), with `objects` by
-// number. It has no cross-reference table: qpdf finds the objects by scanning.
+// number and one page for each entry of `pages`, which holds the inside of its /Annots array.
+// It has no cross-reference table: qpdf finds the objects by scanning.
 class Form {
  public:
-  Form(const std::string& fields, const std::map<int, std::string>& objects) {
+  Form(const std::string& fields, const std::map<int, std::string>& objects,
+       const std::vector<std::string>& pages = {}) {
+    std::string kids;
+    for (std::size_t i = 0; i < pages.size(); ++i) kids += std::to_string(1000 + i) + " 0 R ";
     text_ = "%PDF-1.7\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + fields +
-            "] >> >>\nendobj\n2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n";
+            "] >> >>\nendobj\n2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " +
+            std::to_string(pages.size()) + " >>\nendobj\n";
     for (const auto& [number, body] : objects) {
       text_ += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
+    }
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      text_ += std::to_string(1000 + i) + " 0 obj\n<< /Type /Page /Parent 2 0 R /Annots [" +
+               pages[i] + "] >>\nendobj\n";
     }
     text_ += "trailer\n<< /Root 1 0 R >>\n%%EOF\n";
     qpdf_.setSuppressWarnings(true);
     qpdf_.processMemoryFile("form", text_.data(), text_.size());
   }
 
-  pdflib::FormFieldWalk Walk(const pdflib::FormFieldLimits& limits) {
-    return pdflib::CollectFormFields(qpdf_, limits);
+  pdflib::FormFieldWalk Walk(const pdflib::FormFieldLimits& limits = {}) {
+    return pdflib::CollectFormFields(qpdf_, qpdf_.getAllPages(), limits);
   }
 
  private:
@@ -137,6 +147,96 @@ TEST(FieldWalk, StopsAtEachLimitAndSaysSoOnlyWhenItLeftAFieldOut) {
     EXPECT_EQ(Titles(walk), c.titles);
     EXPECT_EQ(walk.incomplete, c.incomplete);
   }
+}
+
+// Widgets on pages whose fields the form does not list.
+const std::map<int, std::string> kOnPages = {
+    {10, "<< /T (listed) /FT /Sig /Kids [11 0 R] >>"},
+    {11, "<< /Subtype /Widget /Parent 10 0 R >>"},
+    {12, "<< /Subtype /Widget /Parent 10 0 R >>"},  // claims a field of the form
+    {20, "<< /Subtype /Widget /Parent 21 0 R >>"},
+    {21, "<< /T (sig) /Parent 22 0 R >>"},
+    {22, "<< /T (top) /FT /Sig >>"},
+    {23, "<< /Subtype /Widget /Parent 21 0 R >>"},  // a second widget of the same field
+    {30, "<< /Subtype /Widget /FT /Tx /T (text) >>"},
+    {31, "<< /Subtype /Link >>"},
+    {32, "<< /Subtype /Widget /FT /Sig /T (own) >>"},
+    {40, "<< /Subtype /Widget /Parent 41 0 R >>"},  // a /Parent chain three up
+    {41, "<< /Parent 42 0 R >>"},
+    {42, "<< /Parent 43 0 R >>"},
+    {43, "<< /T (deep) /FT /Sig >>"},
+    {50, "<< /Subtype /Widget /Parent 51 0 R >>"},  // a /Parent chain that loops
+    {51, "<< /T (loop) /FT /Sig /Parent 50 0 R >>"},
+};
+
+TEST(FieldWalk, SignatureFieldsThatOnlyThePagesHold) {
+  struct Case {
+    const char* what;
+    std::string fields;
+    std::vector<std::string> pages;
+    pdflib::FormFieldLimits limits;
+    std::vector<std::string> titles;
+    bool incomplete;
+  };
+  const pdflib::FormFieldLimits none = Limits(32, 100, 100);
+  const Case cases[] = {
+      {"after the form's own, in page order",
+       "10 0 R",
+       {"11 0 R 32 0 R", "20 0 R"},
+       none,
+       {"listed", "own", "top.sig"},
+       false},
+      {"once, whatever repeats it, and only signature fields",
+       "",
+       {"20 0 R 20 0 R 30 0 R 31 0 R 23 0 R", "23 0 R 20 0 R 30 0 R"},
+       none,
+       {"top.sig"},
+       false},
+      {"a widget of the form, or claiming a field of it, and one written inside the array",
+       "10 0 R",
+       {"12 0 R 11 0 R << /Subtype /Widget /FT /Sig /T (inside) >>"},
+       none,
+       {"listed"},
+       false},
+      {"a /Parent loop ends the chain", "", {"50 0 R"}, none, {"loop"}, false},
+      {"depth: the chain exactly the limit", "", {"40 0 R"}, Limits(4, 100, 100), {"deep"}, false},
+      {"depth: the chain one too long", "", {"40 0 R 32 0 R"}, Limits(3, 100, 100), {"own"}, true},
+      {"nodes: exactly the limit, each entry and /Parent step one",
+       "",
+       {"31 0 R 31 0 R 20 0 R"},
+       Limits(32, 100, 5),
+       {"top.sig"},
+       false},
+      {"nodes: one short", "", {"31 0 R 31 0 R 20 0 R"}, Limits(32, 100, 4), {}, true},
+      {"nodes: the form took them all", "10 0 R", {"32 0 R"}, Limits(32, 100, 2), {"listed"}, true},
+      {"fields: the form took them all",
+       "10 0 R",
+       {"11 0 R 30 0 R 32 0 R"},
+       Limits(32, 1, 100),
+       {"listed"},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Form form(c.fields, kOnPages, c.pages);
+    const pdflib::FormFieldWalk walk = form.Walk(c.limits);
+    EXPECT_EQ(Titles(walk), c.titles);
+    EXPECT_EQ(walk.incomplete, c.incomplete);
+  }
+}
+
+// The lineage is the /Parent chain from its top down to the field; the widgets those the pages
+// hold, in the order met.
+TEST(FieldWalk, AFieldFromThePagesHasItsChainAndItsWidgets) {
+  Form form("", kOnPages, {"23 0 R", "20 0 R 23 0 R"});
+  const pdflib::FormFieldWalk walk = form.Walk();
+  ASSERT_EQ(walk.fields.size(), 1u);
+  std::vector<int> lineage, widgets;
+  for (auto node : walk.fields[0].lineage) lineage.push_back(node.getObjectID());
+  for (auto widget : walk.fields[0].widgets) widgets.push_back(widget.getObjectID());
+  EXPECT_EQ(lineage, (std::vector<int>{22, 21}));
+  EXPECT_EQ(widgets, (std::vector<int>{23, 20}));
+  EXPECT_EQ(pdflib::FieldTypeCode(walk.fields[0]), DPL_FIELD_SIGNATURE);
 }
 
 }  // namespace

@@ -39,6 +39,47 @@ std::filesystem::path Fixture(const std::string& name) {
   return FixtureDir() / name;
 }
 
+std::filesystem::path ScriptFixtures(const std::string& script, const std::string& folder) {
+  const std::filesystem::path root = std::filesystem::path(testpaths::kFixtureDir) / folder;
+  const std::filesystem::path files = root / "files";
+  testsupport::MakeOnce(root, {{script, {files.string()}}});
+  return files;
+}
+
+std::map<std::string, std::string> ReadFacts(const std::filesystem::path& file) {
+  std::map<std::string, std::string> facts;
+  for (const std::string& line : SplitLines(ReadText(file))) {
+    const std::size_t at = line.find('=');
+    if (at != std::string::npos) facts[line.substr(0, at)] = line.substr(at + 1);
+  }
+  return facts;
+}
+
+std::string PdfWithTable(const std::map<int, std::string>& objects) {
+  std::string out = "%PDF-1.7\n";
+  std::map<int, std::size_t> offsets;
+  for (const auto& [number, body] : objects) {
+    offsets[number] = out.size();
+    out += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
+  }
+  const int size = objects.empty() ? 1 : objects.rbegin()->first + 1;
+  const std::size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(size) + "\n";
+  char line[32];
+  for (int number = 0; number < size; ++number) {
+    auto found = offsets.find(number);
+    if (found == offsets.end()) {
+      out += "0000000000 65535 f \n";
+    } else {
+      std::snprintf(line, sizeof line, "%010zu 00000 n \n", found->second);
+      out += line;
+    }
+  }
+  out += "trailer\n<< /Size " + std::to_string(size) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
 std::string QpdfView(const std::string& subcommand, const std::filesystem::path& file) {
   std::string output;
   if (testsupport::RunFixtureScript(kScript, {subcommand, file.string()}, &output,

@@ -85,6 +85,27 @@ TEST(DictionaryRendering, UnsignedAndNonDictionaryValuesAreEmpty) {
   }
 }
 
+// Bytes before the "%PDF-" header: qpdf counts every offset from the header, and the dictionary
+// must still be read as written, not rebuilt from qpdf's object model (which would sort its keys
+// and write its strings anew).
+TEST(DictionaryRendering, BytesBeforeTheHeaderDoNotMoveTheObjects) {
+  const std::string fields = ReadText(Fixture("fields.pdf"));
+  for (const std::string& prefix :
+       {std::string("garbage before the header\n"), std::string(1000, ' ') + "\n"}) {
+    SCOPED_TRACE(prefix.size());
+    const std::string file = prefix + fields;
+    pdflib::PdfLibraryBinding lib;
+    ASSERT_EQ(lib.LoadFromBytes(std::vector<std::uint8_t>(file.begin(), file.end())), 1);
+    auto indices = fieldIndices(lib);
+    for (const char* title : {"Sig1", "SigIndirect", "SigDirect", "Outer.Inner"}) {
+      SCOPED_TRACE(title);
+      ASSERT_TRUE(indices.count(title));
+      EXPECT_EQ(Narrow(lib.FormFieldValue(indices[title])),
+                ReadText(Fixture("expected/" + std::string(title) + ".txt")));
+    }
+  }
+}
+
 class AgainstQpdf : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(AgainstQpdf, EveryEntryAgreesWithQpdf) {
