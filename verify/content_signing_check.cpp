@@ -51,6 +51,7 @@ constexpr std::uint32_t kNotLocated = 2451;
 constexpr std::uint32_t kValidForWhatItCovers = 2453;
 constexpr std::uint32_t kUpdateChangedMore = 2500;
 constexpr std::uint32_t kUpdateUnreadable = 2519;
+constexpr std::uint32_t kPagesNotDrawn = 2565;
 constexpr std::uint32_t kMarkersDisagree = 2520;
 constexpr std::uint32_t kUnmarkedRevision = 2521;
 constexpr std::uint32_t kRevisionOutOfOrder = 2522;
@@ -174,7 +175,7 @@ std::string UpdateChangeText(const SigningUpdateChange& change) {
     case Kind::kOtherReading:
       return FormatText(LoadString(2558), {change.page, OtherReadingText(change)});
     case Kind::kPageCountDiffers:
-      return FormatText(LoadString(2562), {change.page, change.object});
+      return FormatText(LoadString(2562), {change.page});
     case Kind::kPageDrawn:
       return FormatText(LoadString(2563), {change.page});
     case Kind::kInkRemoved:
@@ -373,7 +374,11 @@ std::vector<std::string> Notes(const ContentSignature& cs, const ContentSigningF
   if (found.verdict == ContentSigningVerdict::kChangedAfterSigning) {
     line(LoadString(kValidForWhatItCovers));
   }
-  if (place.located() && !place.updateChecked) line(LoadString(kUpdateUnreadable));
+  if (place.located() && !place.notDrawn.empty()) {
+    line(FormatText(LoadString(kPagesNotDrawn), {place.notDrawn}));
+  } else if (place.located() && !place.updateChecked) {
+    line(LoadString(kUpdateUnreadable));
+  }
   if (!place.updateChanges.empty()) {
     line(LoadString(kUpdateChangedMore));
     for (const SigningUpdateChange& change : place.updateChanges) line(UpdateChangeText(change));

@@ -6,6 +6,9 @@
 #include <unordered_map>
 
 #include "platform/pdflib/pdf_library_binding.h"
+#include "verify/drawn_page_comparison.h"
+#include "verify/library_reading.h"
+#include "verify/page_tree.h"
 #include "verify/text_convert.h"
 
 namespace {
@@ -167,6 +170,97 @@ class Writers {
   std::map<std::vector<std::uint8_t>, std::pair<std::size_t, int>> bySignature_;
 };
 
+// Where the last revision as the PDF library reads it parts from the revision reader: asked of
+// the library once per document.
+const std::vector<SigningUpdateChange>& LibraryReading(
+    pdflib::PdfLibraryBinding& library, PdfRevisionReader& file, const RevisionHistory& history,
+    std::optional<std::vector<SigningUpdateChange>>& kept) {
+  if (!kept) kept = CompareLibraryReading(file, history, library.GetObjectTable());
+  return *kept;
+}
+
+// The rectangles of the field's widgets after `revision`, each on the page that shows it: the
+// only places where the record's update may add ink.
+std::vector<InkArea> WidgetAreas(PdfRevisionReader& file, int revision,
+                                 const std::vector<int>& lineage) {
+  std::vector<InkArea> areas;
+  if (lineage.empty()) return areas;
+  const PdfObject* field = file.Object(lineage.front(), revision);
+  if (!field) return areas;
+  auto isWidget = [](const PdfObject& object) {
+    const PdfObject* subtype = object.FindSet("Subtype");
+    return object.isDictionary() && !object.isStream && subtype && subtype->isName("Widget");
+  };
+  std::set<int> widgets;
+  if (const PdfObject* kids = field->FindSet("Kids"); kids && kids->isArray()) {
+    for (const PdfObject& kid : kids->items) {
+      const PdfObject* widget = kid.isReference() ? file.Resolve(kid, revision) : nullptr;
+      if (widget && isWidget(*widget)) widgets.insert(kid.number);
+    }
+  }
+  if (widgets.empty() && isWidget(*field)) widgets.insert(lineage.front());
+  const XrefSection& section =
+      file.chain().sections[static_cast<std::size_t>(file.revision(revision).lastSection)];
+  const PdfObject* root = section.trailer.FindSet("Root");
+  const PdfObject* catalog = root ? file.Resolve(*root, revision) : nullptr;
+  const PdfObject* pages = catalog ? catalog->FindSet("Pages") : nullptr;
+  if (!pages || !pages->isReference()) return areas;
+  const std::vector<int> order =
+      PageObjects(pages->number, [&](int number) { return file.Object(number, revision); });
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const PdfObject* page = file.Object(order[i], revision);
+    const PdfObject* annots = page ? page->FindSet("Annots") : nullptr;
+    if (annots) annots = file.Resolve(*annots, revision);
+    if (!annots || !annots->isArray()) continue;
+    for (const PdfObject& annot : annots->items) {
+      if (!annot.isReference() || !widgets.count(annot.number)) continue;
+      const PdfObject* widget = file.Resolve(annot, revision);
+      const PdfObject* rect = widget ? widget->FindSet("Rect") : nullptr;
+      if (!rect || !rect->isArray() || rect->items.size() != 4) continue;
+      double at[4];
+      bool numbers = true;
+      for (int k = 0; k < 4; ++k) {
+        const PdfObject& item = rect->items[static_cast<std::size_t>(k)];
+        numbers = numbers &&
+                  (item.kind == PdfObject::Kind::kInteger || item.kind == PdfObject::Kind::kReal);
+        at[k] = item.real;
+      }
+      if (numbers) areas.push_back({static_cast<int>(i) + 1, at[0], at[1], at[2], at[3]});
+    }
+  }
+  return areas;
+}
+
+// What poppler draws of the document as it is now, against the revision before the record's
+// update: every page alike, but inside the field's widgets, where ink may only be added.
+void CompareWhatIsDrawn(PdfRevisionReader& file, int revision, const std::vector<int>& lineage,
+                        SigningUpdateFindings& findings) {
+  const std::string_view bytes = file.bytes();
+  const std::string_view signedRevision = bytes.substr(0, file.revision(revision - 1).end);
+  const DrawnPageComparison drawn =
+      CompareDrawnPages(bytes, signedRevision, WidgetAreas(file, revision, lineage));
+  std::vector<SigningUpdateChange> changes;
+  for (const DrawnPageDifference& difference : drawn.differences) {
+    switch (difference.kind) {
+      case DrawnPageDifference::Kind::kPageCount:
+        changes.push_back({SigningUpdateChange::Kind::kPageCountDiffers, drawn.pages});
+        break;
+      case DrawnPageDifference::Kind::kPageSize:
+      case DrawnPageDifference::Kind::kPixels:
+        changes.push_back({SigningUpdateChange::Kind::kPageDrawn, difference.page});
+        break;
+      case DrawnPageDifference::Kind::kInkRemoved:
+        changes.push_back({SigningUpdateChange::Kind::kInkRemoved, difference.page});
+        break;
+    }
+  }
+  findings.Add(changes);
+  if (!drawn.compared) {
+    findings.checked = false;
+    findings.notDrawn = drawn.problem.empty() ? std::string("-") : drawn.problem;
+  }
+}
+
 }  // namespace
 
 std::vector<ContentSigningFieldRecord> ReadContentSigningFields(
@@ -211,7 +305,8 @@ DocumentRevisions DocumentRevisions::Read(const std::filesystem::path& document)
 }
 
 void LocateContentSigningRevisions(DocumentRevisions& revisions,
-                                   std::vector<ContentSigningFieldRecord>& fields) {
+                                   std::vector<ContentSigningFieldRecord>& fields,
+                                   pdflib::PdfLibraryBinding* library) {
   for (ContentSigningFieldRecord& field : fields) {
     field.place = ContentSigningPlace{};
     field.added = 0;
@@ -225,6 +320,7 @@ void LocateContentSigningRevisions(DocumentRevisions& revisions,
   Writers writers;
   std::size_t steps = 0;
   std::map<std::pair<std::size_t, std::int64_t>, SigningUpdateFindings> updates;
+  std::optional<std::vector<SigningUpdateChange>> libraryReading;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (!fields[i].hasData) continue;
     traces[i] = FollowField(file, signatures, fields[i], steps);
@@ -254,15 +350,27 @@ void LocateContentSigningRevisions(DocumentRevisions& revisions,
     if (fresh) {
       update->second = CheckSigningUpdate(file, revisions.history, revision, fields[writer].objects,
                                           checksummed);
+      // A record in the last revision may stand as it is: then what the library reads and what
+      // poppler draws must be what the update check read and what was signed.
+      if (revision == count && library) {
+        update->second.Add(LibraryReading(*library, file, revisions.history, libraryReading));
+      }
+      if (revision == count && revision >= 2 && update->second.checked &&
+          update->second.changes.empty() && file.disagreements().empty() &&
+          file.revision(revision).end == file.fileSize()) {
+        CompareWhatIsDrawn(file, revision, fields[writer].objects, update->second);
+      }
     }
     place.updateChecked = update->second.checked;
     place.updateChanges = update->second.changes;
     place.updateChangesUnnamed = update->second.unnamed;
+    place.notDrawn = update->second.notDrawn;
   }
 }
 
 void LocateContentSigningRevisions(const std::filesystem::path& document,
-                                   std::vector<ContentSigningFieldRecord>& fields) {
+                                   std::vector<ContentSigningFieldRecord>& fields,
+                                   pdflib::PdfLibraryBinding* library) {
   DocumentRevisions revisions = DocumentRevisions::Read(document);
-  LocateContentSigningRevisions(revisions, fields);
+  LocateContentSigningRevisions(revisions, fields, library);
 }

@@ -43,6 +43,9 @@ struct ContentSigningPlace {
   bool updateChecked = false;
   std::vector<SigningUpdateChange> updateChanges;  // the first of them
   std::size_t updateChangesUnnamed = 0;            // the rest
+  // Why the pages could not be drawn to compare them with the revision before the record's
+  // update (then `updateChecked` is false); empty when they were or needed not be.
+  std::string notDrawn;
   // Where the file's "%%EOF" markers and its cross-reference chain disagree: the first
   // kMostDisagreementsNamed places, and how many more there are (a forger can write as many
   // markers as he likes).
@@ -100,7 +103,16 @@ struct DocumentRevisions {
 // Sets each field's place, the revision it was added in and what the update of its record
 // changed, from `revisions` (the file the fields were read from). When the file or its chain
 // cannot be read, no place is located: nothing can then tell what was added after a record.
+//
+// A record written in the last revision may stand as the document is now. For it, `library`
+// (which has the document selected) is asked how it reads the file, and where it reads another
+// object than the revision reader did, that is named among the update's changes; and when
+// nothing else was found, poppler draws every page of the document as it is now and of the
+// revision before the record's update, and a page that draws otherwise outside the field's
+// widgets (or whose ink the widgets cover) is named too.
 void LocateContentSigningRevisions(DocumentRevisions& revisions,
-                                   std::vector<ContentSigningFieldRecord>& fields);
+                                   std::vector<ContentSigningFieldRecord>& fields,
+                                   pdflib::PdfLibraryBinding* library);
 void LocateContentSigningRevisions(const std::filesystem::path& document,
-                                   std::vector<ContentSigningFieldRecord>& fields);
+                                   std::vector<ContentSigningFieldRecord>& fields,
+                                   pdflib::PdfLibraryBinding* library);

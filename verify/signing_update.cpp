@@ -6,12 +6,12 @@
 #include <set>
 #include <unordered_map>
 
+#include "verify/page_tree.h"
+
 namespace {
 
 using Change = SigningUpdateChange;
 using Kind = SigningUpdateChange::Kind;
-
-constexpr int kMostPageTreeDepth = 64;
 
 // The form entries that attaching a field may set.
 bool IsFormEntryAFieldNeeds(const std::string& key) {
@@ -344,25 +344,9 @@ class UpdateCheck {
     const PdfObject* catalog = Get(catalog_, revision);
     const PdfObject* root = catalog ? catalog->FindSet("Pages") : nullptr;
     if (!root || !root->isReference()) return pages;
-    std::set<int> seen;
     int index = 0;
-    // Depth first, in the order of /Kids, as a viewer numbers the pages.
-    std::vector<std::pair<int, int>> stack{{root->number, 0}};
-    while (!stack.empty()) {
-      const auto [number, depth] = stack.back();
-      stack.pop_back();
-      if (!seen.insert(number).second || depth > kMostPageTreeDepth) continue;
-      const PdfObject* node = Get(number, revision);
-      if (!node || !node->isDictionary()) continue;
-      const PdfObject* kids = node->FindSet("Kids");
-      const PdfObject* type = node->FindSet("Type");
-      if (kids && kids->isArray() && !(type && type->isName("Page"))) {
-        for (auto kid = kids->items.rbegin(); kid != kids->items.rend(); ++kid) {
-          if (kid->isReference()) stack.emplace_back(kid->number, depth + 1);
-        }
-      } else {
-        pages.emplace(number, ++index);
-      }
+    for (int page : PageObjects(root->number, [&](int number) { return Get(number, revision); })) {
+      pages.emplace(page, ++index);
     }
     return pages;
   }
@@ -701,6 +685,16 @@ class UpdateCheck {
 };
 
 }  // namespace
+
+void SigningUpdateFindings::Add(const std::vector<SigningUpdateChange>& more) {
+  for (const SigningUpdateChange& change : more) {
+    if (changes.size() < kMostUpdateChangesNamed) {
+      changes.push_back(change);
+    } else {
+      ++unnamed;
+    }
+  }
+}
 
 SigningUpdateFindings CheckSigningUpdate(PdfRevisionReader& file, const RevisionHistory& history,
                                          int revision, const std::vector<int>& fieldObjects,

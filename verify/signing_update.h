@@ -76,6 +76,12 @@ struct SigningUpdateFindings {
   // The changes, the first kMostUpdateChangesNamed of them; `unnamed` counts the rest.
   std::vector<SigningUpdateChange> changes;
   std::size_t unnamed = 0;
+  // Why the pages could not be drawn to compare them with the signed revision (`checked` is
+  // then false); empty when they were, or did not need to be.
+  std::string notDrawn;
+
+  // Adds `more` to the changes, named while fewer than kMostUpdateChangesNamed are.
+  void Add(const std::vector<SigningUpdateChange>& more);
 };
 
 inline constexpr std::size_t kMostUpdateChangesNamed = 50;
