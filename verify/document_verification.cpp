@@ -21,11 +21,6 @@ crypto::ContentHashes& DocumentVerification::Hashes(const ByteRanges& ranges) {
   return *hashes_.emplace(key, std::move(hashes)).first->second;
 }
 
-const Revisions& DocumentVerification::revisions() {
-  if (!revisions_) revisions_ = FindRevisions(reader_);
-  return *revisions_;
-}
-
 void DocumentVerification::AddDocumentTimestamp(Timestamp stamp) {
   for (const Timestamp& known : timestamps_) {
     if (known.coversBefore == stamp.coversBefore && known.time == stamp.time) return;

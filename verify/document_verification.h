@@ -2,7 +2,7 @@
 // One integrity check of one document. Its signatures share what is computed once: the file
 // is opened once; the digests of each set of signed ranges are made in one pass over those
 // ranges, however many signatures and algorithms ask for them; the trusted roots are read
-// once; the file's revisions are found once, when first asked for.
+// once.
 
 #include <filesystem>
 #include <map>
@@ -15,7 +15,6 @@
 #include "platform/crypto/content_hashes.h"
 #include "platform/crypto/trust.h"
 #include "verify/byte_range.h"
-#include "verify/revisions.h"
 
 class DocumentVerification {
  public:
@@ -29,7 +28,6 @@ class DocumentVerification {
   // The digests of the two ranges (which must lie inside the file).
   crypto::ContentHashes& Hashes(const ByteRanges& ranges);
   crypto::TrustStore& trust() { return trust_; }
-  const Revisions& revisions();
 
   // A document time stamp of this file whose token, imprint and authority were found valid: it
   // vouches that every byte before its own /Contents value existed at its time, signatures of
@@ -50,6 +48,5 @@ class DocumentVerification {
   std::map<std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t>,
            std::unique_ptr<crypto::ContentHashes>>
       hashes_;
-  std::optional<Revisions> revisions_;
   std::vector<Timestamp> timestamps_;
 };

@@ -146,6 +146,21 @@ void PdfRevisionReader::CheckMarkers() {
   }
 }
 
+int PdfRevisionReader::RevisionEndingAt(std::int64_t end) const {
+  if (end < 0) return 0;
+  for (int r = 1; r <= revisions(); ++r) {
+    const std::size_t at = revisions_[static_cast<std::size_t>(r - 1)].end;
+    if (static_cast<std::size_t>(end) > at || at - static_cast<std::size_t>(end) > 2) continue;
+    // Only the end of line after "%%EOF" may lie between.
+    bool line = true;
+    for (std::size_t i = static_cast<std::size_t>(end); i < at; ++i) {
+      line = line && (bytes_[i] == '\r' || bytes_[i] == '\n');
+    }
+    if (line) return r;
+  }
+  return 0;
+}
+
 int PdfRevisionReader::RevisionOfSection(int section) const {
   if (section < 0 || static_cast<std::size_t>(section) >= revisionOfSection_.size()) return 0;
   return revisionOfSection_[static_cast<std::size_t>(section)];

@@ -55,6 +55,9 @@ class PdfRevisionReader {
   // Revision `r`, from 1.
   const PdfRevision& revision(int r) const { return revisions_[static_cast<std::size_t>(r - 1)]; }
   int RevisionOfSection(int section) const;
+  // The revision (from 1) that ends at byte `end`: just after its "%%EOF", or after the end of
+  // line that follows it, as a signature's ranges end with it; 0 when none does.
+  int RevisionEndingAt(std::int64_t end) const;
 
   // Whether the file's revisions and its "%%EOF" markers agree: every revision ends with its
   // marker, each update stands after the revision before it, and no marker after the first

@@ -22,6 +22,7 @@
 #include "platform/pdflib/image_source.h"
 #include "platform/pdflib/object_table.h"
 #include "platform/pdflib/pdf_header.h"
+#include "platform/pdflib/rebuilt_reading.h"
 #include "platform/pdflib/text_conversion.h"
 #include "platform/winapi/text_encoding.h"
 
@@ -269,12 +270,48 @@ bool Document::open(std::shared_ptr<InputSource> forQpdf, std::shared_ptr<InputS
   qpdf_->processInputSource(forQpdf, password.c_str());
   noteWarnings();
   rawSource_ = std::move(forRaw);
+  if (!hasCatalog()) readRebuilt(password);
   const PdfHeader header = FindPdfHeader(*rawSource_);
   headerOffset_ = header.offset;
   headerAgrees_ = !header.found || header.version == qpdf_->getPDFVersion();
   rawReader_ = std::make_unique<RawObjectReader>(*qpdf_, rawSource_, headerOffset_);
   loadPages();
   return true;
+}
+
+bool Document::hasCatalog() {
+  try {
+    return qpdf_->getRoot().isDictionary();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void Document::readRebuilt(const std::string& password) {
+  // A chain that qpdf follows to no catalog (it ends at a /Prev of 0, or its trailer names a
+  // catalog by another generation) is one poppler rebuilds from a scan of the file and reads:
+  // the document is read so, when that finds a catalog.
+  std::optional<std::string> bytes = BytesForRebuiltReading(*rawSource_);
+  if (!bytes) return;
+  auto rebuiltBytes = std::make_unique<std::string>(std::move(*bytes));
+  auto view = std::make_unique<Buffer>(reinterpret_cast<unsigned char*>(rebuiltBytes->data()),
+                                       rebuiltBytes->size());
+  auto source = std::make_shared<BufferInputSource>("rebuilt", view.get(), false);
+  auto again = std::make_unique<QPDF>();
+  again->setSuppressWarnings(true);
+  try {
+    again->processInputSource(source, password.c_str());
+  } catch (const std::exception&) {
+    return;
+  }
+  std::swap(qpdf_, again);
+  if (!hasCatalog()) {
+    std::swap(qpdf_, again);
+    return;
+  }
+  rebuiltBytes_ = std::move(rebuiltBytes);
+  rebuiltView_ = std::move(view);
+  noteWarnings();
 }
 
 void Document::noteWarnings() {

@@ -112,6 +112,8 @@ class Document {
   bool open(std::shared_ptr<InputSource> forQpdf, std::shared_ptr<InputSource> forRaw,
             const std::string& password);
   void loadPages();
+  bool hasCatalog();
+  void readRebuilt(const std::string& password);
   void loadFields();
   // Takes qpdf's warnings so far, noting whether it rebuilt the cross-reference table; qpdf
   // keeps them (unprinted) until they are taken.
@@ -129,6 +131,9 @@ class Document {
   // Bytes of a document loaded from memory; qpdf and the raw reader read them in place.
   std::string bytes_;
   std::unique_ptr<Buffer> bytesView_;
+  // The bytes qpdf reads when it had to rebuild the table to find a catalog (readRebuilt).
+  std::unique_ptr<std::string> rebuiltBytes_;
+  std::unique_ptr<Buffer> rebuiltView_;
   std::unique_ptr<QPDF> qpdf_;
   std::shared_ptr<InputSource> rawSource_;
   std::unique_ptr<RawObjectReader> rawReader_;

@@ -95,10 +95,9 @@ TEST_F(UpdateForgeries, ASignatureUnlinkedByALaterUpdateIsNamed) {
     std::uint32_t reason;
   };
   const Case cases[] = {
-      {"sig-unlink-v-null", 2535}, {"sig-unlink-no-v", 2535},   {"sig-unlink-ft", 2533},
-      {"sig-unlink-fields", 2532}, {"sig-unlink-parent", 2535}, {"cs-unlink-v-null", 2535},
-      {"cs-unlink-no-v", 2535},    {"cs-unlink-ft", 2536},      {"cs-unlink-annots", 2534},
-      {"cs-unlink-fields", 2532},
+      {"sig-unlink-v-null", 2535}, {"sig-unlink-no-v", 2535},  {"sig-unlink-ft", 2533},
+      {"sig-unlink-parent", 2535}, {"cs-unlink-v-null", 2535}, {"cs-unlink-no-v", 2535},
+      {"cs-unlink-ft", 2536},      {"cs-unlink-annots", 2534}, {"cs-unlink-fields", 2532},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,16 +121,20 @@ TEST_F(UpdateForgeries, ASignatureUnlinkedByALaterUpdateIsNamed) {
 }
 
 // A signature field whose widget a later update took off the page is still a signature of the
-// form, as an invisible signature is: it is judged, and its verdict says what follows it.
-TEST_F(UpdateForgeries, ASignatureTakenOffItsPageIsStillJudged) {
-  const auto facts = keytest::ForgeryFacts("sig-unlink-annots");
-  const testsupport::FieldcheckRun run = Check(keytest::Forgery("sig-unlink-annots"));
-  EXPECT_EQ(run.exit, 0) << run.output;
-  ASSERT_EQ(run.rows.size(), 1u) << run.output;
-  EXPECT_EQ(run.rows[0].title, facts.at("field"));
-  EXPECT_EQ(run.rows[0].status, "1");
-  EXPECT_TRUE(Has(run.rows[0], dokmora::GroupedNumber(std::stoll(facts.at("signedLength")))))
-      << run.rows[0].note;
+// form, as an invisible signature is; one taken out of the form whose widget is still on the page
+// is a signature there, as pdfsig reads it. Both are judged, and the verdict says what follows.
+TEST_F(UpdateForgeries, ASignatureStillInTheFormOrOnThePageIsJudged) {
+  for (const char* name : {"sig-unlink-annots", "sig-unlink-fields"}) {
+    SCOPED_TRACE(name);
+    const auto facts = keytest::ForgeryFacts(name);
+    const testsupport::FieldcheckRun run = Check(keytest::Forgery(name));
+    EXPECT_EQ(run.exit, 0) << run.output;
+    ASSERT_EQ(run.rows.size(), 1u) << run.output;
+    EXPECT_EQ(run.rows[0].title, facts.at("field"));
+    EXPECT_EQ(run.rows[0].status, "1");
+    EXPECT_TRUE(Has(run.rows[0], dokmora::GroupedNumber(std::stoll(facts.at("signedLength")))))
+        << run.rows[0].note;
+  }
 }
 
 // Fields past the library's bound are never read: the document says so, and the signature they

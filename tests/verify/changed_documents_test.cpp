@@ -1,6 +1,6 @@
 // Documents changed after signing and byte ranges of odd shapes (tests/fixtures/
 // make_changed_pdfs.py: openssl signatures, updates by a raw writer, checked with qpdf), through
-// the verification reader; the revisions of a file; and the work one document's checks share.
+// the verification reader; and the work one document's checks share.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,6 @@
 #include "verify/document_verification.h"
 #include "verify/hex_text.h"
 #include "verify/pdf_signature_dictionary.h"
-#include "verify/revisions.h"
 #include "verify/signature_field_info.h"
 #include "verify/text_convert.h"
 
@@ -109,47 +108,6 @@ TEST_F(ChangedDocuments, OneDocumentsChecksShareDigestsAndTrustedRoots) {
   EXPECT_EQ(document.Hashes(*ranges).passes(), 2);
   EXPECT_EQ(document.Hashes(*ranges).Digest(CALG_SHA1).size(), 20u);
   EXPECT_EQ(document.Hashes(*ranges).passes(), 2);
-  // The revisions: the signed one and the appended bytes.
-  EXPECT_EQ(document.revisions().count(), 2);
-  EXPECT_EQ(document.revisions().EndingAt(record.signedEnd), 1);
-}
-
-TEST(Revisions, EndOfFileLinesAndWhatFollowsThem) {
-  testsupport::ScratchDir folder("revisions");
-  struct Case {
-    std::string text;
-    int count;
-    std::vector<std::pair<std::int64_t, int>> endingAt;  // signed end -> revision
-  } cases[] = {
-      {"%PDF-1.7\n1\n%%EOF\n", 1, {{16, 1}, {17, 1}, {15, 0}}},
-      {"%PDF-1.7\n%%EOF\r\n2\n%%EOF\r", 2, {{14, 1}, {15, 1}, {16, 1}, {23, 2}, {24, 2}}},
-      // Blanks after the last line are no revision; other bytes are an unfinished one.
-      {"a\n%%EOF\n \n\n", 1, {{8, 1}, {11, 0}}},
-      {"a\n%%EOF\nappended", 2, {{8, 1}, {16, 2}}},
-      // "%%%EOF" holds the marker; "%%EO F" does not.
-      {"%%%EOF\n%%EO F\n%%EOF", 2, {{6, 1}, {7, 1}, {19, 2}}},
-      {"no marker at all", 1, {{16, 1}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    testsupport::WriteText(folder / "file.pdf", c.text);
-    ByteRangeReader reader(folder / "file.pdf");
-    const Revisions revisions = FindRevisions(reader);
-    EXPECT_EQ(revisions.count(), c.count);
-    for (const auto& [end, revision] : c.endingAt) {
-      EXPECT_EQ(revisions.EndingAt(end), revision) << end;
-    }
-  }
-  // A marker and its line end across the boundary of two reads (1 MiB each).
-  std::string big((1 << 20) - 3, 'x');
-  big += "%%EOF\r\nmore\n%%EOF\n";
-  testsupport::WriteText(folder / "big.pdf", big);
-  ByteRangeReader reader(folder / "big.pdf");
-  const Revisions revisions = FindRevisions(reader);
-  ASSERT_EQ(revisions.ends.size(), 2u);
-  EXPECT_EQ(revisions.ends[0].marker, (1 << 20) + 2);
-  EXPECT_EQ(revisions.ends[0].line, (1 << 20) + 4);
-  EXPECT_FALSE(revisions.unfinished);
 }
 
 }  // namespace

@@ -113,7 +113,15 @@ TEST(PdfRevisionReader, MarkersThatDisagreeWithTheChain) {
     EXPECT_EQ(file->disagreements()[0].kind, c.kind);
     EXPECT_EQ(file->disagreements()[0].revision, c.revision);
     if (c.kind == Kind::kStrayMarker) {
-      EXPECT_EQ(file->disagreements()[0].position, Number(facts.at("stray")));
+      const std::size_t stray = Number(facts.at("stray"));
+      EXPECT_EQ(file->disagreements()[0].position, stray);
+      // A signature whose ranges end at the marker inside the stream ends no revision; one
+      // that ends at a revision's "%%EOF", or after its line, ends that revision.
+      EXPECT_EQ(file->RevisionEndingAt(static_cast<std::int64_t>(stray)), 0);
+      const auto end2 = static_cast<std::int64_t>(Number(facts.at("end2")));
+      EXPECT_EQ(file->RevisionEndingAt(end2), 2);
+      EXPECT_EQ(file->RevisionEndingAt(end2 - 1), 2);  // before its line feed
+      EXPECT_EQ(file->RevisionEndingAt(end2 - 3), 0);
     } else {
       EXPECT_FALSE(file->revision(2).marked);
       EXPECT_LT(file->revision(2).end, file->revision(3).end);

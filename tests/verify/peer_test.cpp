@@ -169,14 +169,14 @@ const std::map<std::string, std::string> kDeliberateDifferences = {
     {"maker-filter", "the maker's filter is not judged"},
 };
 
-// What the file itself says of its revisions: where each "%%EOF" marker and the end of line
-// after it end, whether more than white space follows the last one, and the file's size.
+// What the file itself says of its revisions: where each revision's "startxref N %%EOF" ends
+// (after the marker, after its line), and the file's size. A marker without "startxref" before it
+// (inside a stream, or in bytes appended after the last revision) ends no revision.
 struct FileRevisions {
   std::vector<std::pair<std::int64_t, std::int64_t>> ends;  // after the marker, after its line
-  bool unfinished = false;
   std::int64_t size = 0;
 
-  int count() const { return static_cast<int>(ends.size()) + (unfinished ? 1 : 0); }
+  int count() const { return static_cast<int>(ends.size()); }
   // The number (from 1) of the revision that ends at `end`, 0 when none does.
   int EndingAt(std::int64_t end) const {
     for (std::size_t i = 0; i < ends.size(); ++i) {
@@ -191,17 +191,12 @@ FileRevisions ReadRevisions(const std::filesystem::path& file) {
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   FileRevisions revisions;
   revisions.size = static_cast<std::int64_t>(bytes.size());
-  std::size_t from = 0;
-  for (std::size_t at; (at = bytes.find("%%EOF", from)) != std::string::npos;) {
-    std::size_t line = at + 5;
-    if (line < bytes.size() && bytes[line] == '\r') ++line;
-    if (line < bytes.size() && bytes[line] == '\n') ++line;
-    revisions.ends.emplace_back(at + 5, line);
-    from = line;
+  static const std::regex kEnd(R"(startxref\s+\d+\s+%%EOF(\r\n|\r|\n)?)");
+  for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), kEnd);
+       it != std::sregex_iterator(); ++it) {
+    const std::int64_t line = it->position() + it->length();
+    revisions.ends.emplace_back(line - static_cast<std::int64_t>(it->length(1)), line);
   }
-  revisions.unfinished =
-      revisions.ends.empty() ||
-      bytes.find_first_not_of(" \t\r\n\f", revisions.ends.back().second) != std::string::npos;
   return revisions;
 }
 
@@ -219,7 +214,8 @@ std::string Grouped(std::int64_t value) {
 // Documents changed after signing, and ranges of odd shapes: each field's status and what
 // fieldcheck says about it, against pdfsig's verdict and its "Total document signed". What a
 // changed document's signature covers is told in the file's own numbers: the revision that
-// pdfsig's signed ranges end with, counted from the file's "%%EOF" markers, and the file's size
+// pdfsig's signed ranges end with, counted from the file's "startxref ... %%EOF" ends, and the
+// file's size
 // (pdfsig's own files are as long as the fonts it embeds make them).
 TEST(ChangedPeers, StatusNoteAndPdfsigsCoverage) {
   const verifytest::SignedFixtures& fixtures = verifytest::GetChangedFixtures("changed-peer");
@@ -235,7 +231,8 @@ TEST(ChangedPeers, StatusNoteAndPdfsigsCoverage) {
   const std::string nothingFollows = "What follows is covered by no signature.";
   const std::map<std::string, std::vector<Field>> expected = {
       {"signed", {{0, Verdict::kValid, {}}}},
-      {"appended", {{1, Verdict::kValid, {changed, nothingFollows}, 1, 2}}},
+      // Bytes appended after the last revision make no revision of their own.
+      {"appended", {{1, Verdict::kValid, {changed, nothingFollows}, 1, 1}}},
       {"incremental", {{1, Verdict::kValid, {changed, nothingFollows}, 1, 2}}},
       {"replaced",
        {{1,

@@ -11,6 +11,7 @@
 #include "verify/byte_range.h"
 #include "verify/dictionary_value.h"
 #include "verify/hex_text.h"
+#include "verify/pdf_revision_reader.h"
 #include "verify/pdf_signature_dictionary.h"
 #include "verify/text_convert.h"
 
@@ -348,9 +349,12 @@ FieldVerdict SignatureFieldCheck::Judge(std::u16string_view value) {
 
   // Changed after this signature: what it covers, what follows, and what it declared when it
   // was made.
-  const Revisions& revisions = document_.revisions();
-  v.revision = revisions.EndingAt(v.signedEnd);
-  v.revisions = revisions.count();
+  // The revisions are the file's cross-reference chain's: a "%%EOF" inside a stream ends none.
+  if (!chain_) chain_ = PdfRevisionReader::Open(document_.path());
+  if (*chain_ && (*chain_)->complete()) {
+    v.revision = (*chain_)->RevisionEndingAt(v.signedEnd);
+    v.revisions = (*chain_)->revisions();
+  }
   const SignatureEnd* latest = nullptr;
   for (const SignatureEnd& other : SignatureEnds()) {
     if (other.end > v.signedEnd && (!latest || other.end > latest->end)) latest = &other;

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,7 @@
 #include "verify/byte_range_verification.h"
 #include "verify/document_seal.h"
 #include "verify/document_verification.h"
+#include "verify/pdf_revision_reader.h"
 #include "verify/signature_field_info.h"
 
 class ReportSink;
@@ -141,6 +143,8 @@ class SignatureFieldCheck {
   std::optional<std::vector<SignatureEnd>> signatureEnds_;
   bool timestampsJudged_ = false;
   std::optional<RawFileSealCheck> fileSeal_;
+  // The file read for its revisions, when a verdict first needs them.
+  std::optional<std::unique_ptr<PdfRevisionReader>> chain_;
 };
 
 // The message the integrity check shows for the field `title` (strings 2051, 2052, 2113, 2310,

@@ -289,11 +289,7 @@ class HistoryCheck {
     if (revisions_.readable()) {
       const PdfRevisionReader& file = *revisions_.file;
       removed.revisions = file.revisions();
-      for (int r = 1; r <= file.revisions(); ++r) {
-        // A signature's ranges end after its revision's "%%EOF", or after that line's end.
-        const std::size_t at = file.revision(r).end;
-        if (end <= at && at - end <= 2) removed.revision = r;
-      }
+      removed.revision = file.RevisionEndingAt(static_cast<std::int64_t>(end));
     }
     // How the document hides it now: what the fields that hold the field's own dictionary are.
     const int object = then.lineage.empty() ? 0 : then.lineage.front();

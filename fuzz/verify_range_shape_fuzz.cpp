@@ -1,5 +1,5 @@
-// Input: a document file. Its revisions (the "%%EOF" lines that end them) and the shape check of
-// byte ranges taken from the input's own length, as a field check reads them from the file.
+// Input: a document file. The shape check of byte ranges taken from the input's own length, as
+// a field check reads them from the file.
 
 #include <unistd.h>
 
@@ -12,7 +12,6 @@
 
 #include "verify/byte_range.h"
 #include "verify/range_shape.h"
-#include "verify/revisions.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ std::u16string Number(std::int64_t value) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_document = std::filesystem::temp_directory_path() /
-               ("verify_revisions_fuzz_" + std::to_string(::getpid()) + ".pdf");
+               ("verify_range_shape_fuzz_" + std::to_string(::getpid()) + ".pdf");
   std::atexit([] {
     std::error_code error;
     std::filesystem::remove(g_document, error);
@@ -41,20 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   ByteRangeReader reader(g_document);
-  const Revisions revisions = FindRevisions(reader);
-  if (revisions.count() < 1) __builtin_trap();
-  std::int64_t previous = 0;
-  for (const Revisions::End& end : revisions.ends) {
-    if (end.marker < previous || end.line < end.marker || end.line > end.marker + 2 ||
-        end.line > static_cast<std::int64_t>(size)) {
-      __builtin_trap();
-    }
-    previous = end.line;
-  }
   const auto third = static_cast<std::int64_t>(size / 3);
-  for (std::int64_t end : {std::int64_t{0}, third, static_cast<std::int64_t>(size)}) {
-    if (revisions.EndingAt(end) > revisions.count()) __builtin_trap();
-  }
   // Two ranges around the input's middle third, with a /Contents of the bytes at its start.
   const std::u16string byteRange = u"0 " + Number(third) + u" " + Number(2 * third) + u" " +
                                    Number(static_cast<std::int64_t>(size) - 2 * third);
