@@ -104,8 +104,12 @@ class Scanner {
       return std::nullopt;
     }
     const std::size_t left = limits_.maxDecodedBytes - std::min(limits_.maxDecodedBytes, decoded_);
+    const std::size_t most = std::min(left, limits_.maxStreamBytes);
     DecodedStream data =
-        DecodePdfStream(stream, file_.substr(stream.dataOffset, stream.dataLength), left);
+        DecodePdfStream(stream, file_.substr(stream.dataOffset, stream.dataLength), most);
+    if (data.status == StreamDecodeStatus::kTooLarge && most == limits_.maxStreamBytes) {
+      return std::nullopt;  // larger than any revision could show through the library
+    }
     if (data.status != StreamDecodeStatus::kOk) {
       scan_.unread.emplace_back(offset, end);
       return std::nullopt;

@@ -8,7 +8,8 @@
 //
 // The scan parses each object once. Object streams are decoded within a budget; one that
 // cannot be decoded (or is past the budget) is named among `unread`, since a signature may
-// stand in it.
+// stand in it. One larger than the PDF library reads is passed over: no revision showed what it
+// holds.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,7 +39,10 @@ struct FoundSignature {
 };
 
 struct SignatureScanLimits {
-  std::size_t maxDecodedBytes = std::size_t{256} << 20;
+  std::size_t maxDecodedBytes = std::size_t{256} << 20;  // in all
+  // One stream: the PDF library inflates no stream beyond 64 MiB, so what a larger one holds
+  // was never shown as a signature by any revision; it is passed over, not named unread.
+  std::size_t maxStreamBytes = std::size_t{64} << 20;
   std::size_t maxObjects = 4'000'000;
 };
 

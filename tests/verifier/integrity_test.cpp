@@ -116,19 +116,22 @@ TEST(IntegrityCheck, ADocumentChangedAfterSigningSaysWhatTheSignatureCovers) {
   const std::int64_t signedEnd = SizeOf(ChangedDir() / "signed.pdf");
   struct Case {
     const char* file;
-    std::string follows;  // what follows the signed revision
+    const char* revisions;  // of the file's cross-reference chain
+    std::string follows;    // what follows the signed revision
   } cases[] = {
-      {"appended.pdf", Text(2316)},
-      {"incremental.pdf", Text(2316)},
+      // Bytes appended after the signed revision make no revision of their own.
+      {"appended.pdf", "1", Text(2316)},
+      {"incremental.pdf", "2", Text(2316)},
       // The update replaced the signature dictionary: the signed one's name and reason show,
       // and what the replacement declares is named as such.
-      {"replaced.pdf", Text(2316) + "\n" + Text(2326, {"Mallory Example", "Pay 1,000,000 EUR"})},
+      {"replaced.pdf", "2",
+       Text(2316) + "\n" + Text(2326, {"Mallory Example", "Pay 1,000,000 EUR"})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const auto shown = Check(h, ChangedDir() / c.file);
     ASSERT_EQ(shown.size(), 1u);
-    const std::string covers = Text(2312, {"1", "2", dokmora::GroupedNumber(signedEnd),
+    const std::string covers = Text(2312, {"1", c.revisions, dokmora::GroupedNumber(signedEnd),
                                            dokmora::GroupedNumber(SizeOf(ChangedDir() / c.file))});
     EXPECT_EQ(shown[0], Text(2310, {"Signature1", kAnna, "Contract accepted", TimeIn(shown[0]),
                                     covers + "\n" + c.follows}));
@@ -181,7 +184,7 @@ TEST(IntegrityCheck, GermanTextsOfADocumentChangedAfterSigning) {
   DialogHarness h("integrity-german", TrustingChanged());
   ASSERT_TRUE(h.Init());
   SetLanguage(Language::German);
-  const auto shown = Check(h, ChangedDir() / "appended.pdf");
+  const auto shown = Check(h, ChangedDir() / "incremental.pdf");
   SetLanguage(Language::English);
   ASSERT_EQ(shown.size(), 1u);
   const std::string signedEnd = std::to_string(SizeOf(ChangedDir() / "signed.pdf"));
@@ -387,13 +390,13 @@ TEST(IntegrityCheck, ASignatureFieldCutShortIsDamagedNotUnsigned) {
 TEST(IntegrityCheck, ASignatureALaterUpdateHidIsNamedNotPassedOver) {
   DialogHarness h("integrity-unlinked");
   ASSERT_TRUE(h.Init());
-  const auto facts = keytest::ForgeryFacts("sig-unlink-annots");
+  const auto facts = keytest::ForgeryFacts("sig-unlink-v-null");
   const std::string removed = Text(
       2530,
       {"Signature1", FormatText(LoadString(2531),
                                 {1, 2, dokmora::GroupedNumber(std::stoll(facts.at("signedLength"))),
-                                 Text(2534)})});
-  EXPECT_EQ(Check(h, keytest::Forgery("sig-unlink-annots"), {IDYES}),
+                                 Text(2535)})});
+  EXPECT_EQ(Check(h, keytest::Forgery("sig-unlink-v-null"), {IDYES}),
             std::vector<std::string>{removed});
   EXPECT_EQ(h.messageTypes()[0], MB_YESNO | MB_ICONWARNING);
 
@@ -405,17 +408,25 @@ TEST(IntegrityCheck, ASignatureALaterUpdateHidIsNamedNotPassedOver) {
   EXPECT_EQ(Check(h, keytest::Forgery("sig-fields-flood"), {IDNO}).size(), 1u);
 }
 
-// A file whose cross-reference chain cannot be followed (its last section names itself as the
-// one before) hides its earlier revisions: that is said, and the document is then judged as it
-// stands.
-TEST(IntegrityCheck, EarlierRevisionsThatCannotBeReadAreSaid) {
+// A signature whose widget a later update took off its page is still in the form: it is judged
+// as an invisible signature is, and its verdict says what follows.
+TEST(IntegrityCheck, ASignatureOnNoPageIsJudged) {
+  DialogHarness h("integrity-no-page");
+  ASSERT_TRUE(h.Init());
+  const auto shown = Check(h, keytest::Forgery("sig-unlink-annots"), {IDYES});
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(StartsWith(shown[0], "--- C H A N G E D")) << shown[0];
+}
+
+// A file whose cross-reference chain loops is read as readers repair it: no signature can hide
+// in it, so nothing but its seal's verdict is said.
+TEST(IntegrityCheck, AChainThatLoopsHidesNoSignature) {
   DialogHarness h("integrity-chain");
   ASSERT_TRUE(h.Init());
   const std::filesystem::path root =
       std::filesystem::path(testpaths::kFixtureDir) / "revision-chains";
   testsupport::MakeOnce(root, {{"make_revision_chains.py", {(root / "files").string()}}});
-  EXPECT_EQ(Check(h, root / "files" / "loop.pdf", {IDYES}),
-            (std::vector<std::string>{Text(2381, {Text(2540), Text(2539)}), Text(2049)}));
+  EXPECT_EQ(Check(h, root / "files" / "loop.pdf", {IDYES}), (std::vector<std::string>{Text(2049)}));
 }
 
 // A signature field, signed or unsigned, beside a content-signing field: the content-signing
