@@ -1,5 +1,6 @@
 // Fuzz target of the PDF library: a document from memory, every field, every answer, the
-// lineage of each field's objects and whether the walk over the fields was cut short.
+// lineage of each field's objects, whether the walk over the fields was cut short, and qpdf's
+// object table.
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DPLPageWidth(id);
     DPLPageHeight(id);
   }
+  // The table is text: a first line, then one line per entry.
+  const char* table = DPLGetObjectTable(id);
+  const int tableLength = DPLAnsiStringResultLength(id);
+  if (tableLength < 0 || (tableLength > 0 && !table)) __builtin_trap();
+  if (tableLength > 0 && table[tableLength - 1] != '\n') __builtin_trap();
   DPLRemoveDocument(id, document);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "platform/pdflib/pdf_library_binding.h"
@@ -44,19 +45,25 @@ struct Shown {
   int type = 0;
   int page = 0;
   std::u16string title;
-  std::vector<int> lineage;            // its dictionaries' object numbers, its own first
-  std::vector<std::uint8_t> contents;  // a signature field's signature value
-  bool signatureShown = false;         // a signature field with a signature (or a lost one)
-  std::u16string record;               // a content-signing field's record
-  bool contentSigningShown = false;    // a content-signing field with a record (or a lost one)
-  bool contentSigningKind = false;     // of the kind and title, wherever it stands
+  std::vector<int> lineage;  // its dictionaries' object numbers, its own first
+  // A signature field's signature value, shared by the fields that name one value.
+  std::shared_ptr<const std::vector<std::uint8_t>> contents;
+  bool signatureShown = false;       // a signature field with a signature (or a lost one)
+  std::u16string record;             // a content-signing field's record
+  bool contentSigningShown = false;  // a content-signing field with a record (or a lost one)
+  bool contentSigningKind = false;   // of the kind and title, wherever it stands
 };
+
+// Values read this many distinct texts ago are read again: fields that name one signature
+// dictionary (thousands may) share its reading without keeping every text.
+constexpr std::size_t kRecentValues = 8;
 
 // Every field the library shows of its selected document.
 std::vector<Shown> ShownFields(pdflib::PdfLibraryBinding& library) {
   std::vector<Shown> fields;
   const int count = library.FormFieldCount();
   SignatureFieldInfo record;
+  std::vector<std::pair<std::u16string, std::shared_ptr<const std::vector<std::uint8_t>>>> recent;
   for (int i = 1; i <= count; ++i) {
     Shown field;
     field.index = i;
@@ -69,8 +76,19 @@ std::vector<Shown> ShownFields(pdflib::PdfLibraryBinding& library) {
       // invisible signature) or on a page.
       const SignatureFieldValue value = ReadSignatureFieldValue(library, i);
       field.signatureShown = value.hasSignature() || value.damaged;
-      if (value.hasSignature() && ReadPdfSignatureDictionary(record, value.text) >= 0) {
-        field.contents = HexTextToBytes(record.contents);
+      if (value.hasSignature()) {
+        const auto seen = std::find_if(recent.begin(), recent.end(),
+                                       [&](const auto& kept) { return kept.first == value.text; });
+        if (seen != recent.end()) {
+          field.contents = seen->second;
+        } else {
+          if (ReadPdfSignatureDictionary(record, value.text) >= 0) {
+            field.contents =
+                std::make_shared<const std::vector<std::uint8_t>>(HexTextToBytes(record.contents));
+          }
+          if (recent.size() >= kRecentValues) recent.erase(recent.begin());
+          recent.emplace_back(value.text, field.contents);
+        }
       }
     }
     field.contentSigningKind = IsContentSigningKind(field.type, field.title);
@@ -126,8 +144,8 @@ class HistoryCheck {
     now_ = ShownFields(library_);
     for (std::size_t i = 0; i < now_.size(); ++i) {
       for (int number : now_[i].lineage) holders_.emplace(number, i);
-      if (now_[i].signatureShown && !now_[i].contents.empty()) {
-        contentsNow_.insert(now_[i].contents);
+      if (now_[i].signatureShown && now_[i].contents && !now_[i].contents->empty()) {
+        contentsNow_.insert(*now_[i].contents);
       }
       if (now_[i].contentSigningShown) recordsNow_.insert(now_[i].record);
     }
@@ -252,7 +270,7 @@ class HistoryCheck {
   // found, and the document shows it no more.
   bool Held(const FoundSignature& signature, const Shown& field) {
     if (signature.kind == FoundSignature::Kind::kSignature) {
-      return field.signatureShown && field.contents == Bytes(signature.contents);
+      return field.signatureShown && field.contents && *field.contents == Bytes(signature.contents);
     }
     if (!field.contentSigningShown || !HasContentSigningData(field.record)) return false;
     if (std::find(field.lineage.begin(), field.lineage.end(), signature.object) ==
