@@ -59,7 +59,7 @@ std::unique_ptr<ContentSigningRun> CDokmoraDlg::StartContentSigningRun(const QSt
   pdfLibrary_->SetOrigin(1);
   // Each record is read once, here; where it was written needs all of them.
   run->fields = ReadContentSigningFields(*pdfLibrary_);
-  if (locate) LocateContentSigningRevisions(ToPath(path), run->fields, pdfLibrary_.get());
+  if (locate) LocateContentSigningRevisions(ToPath(path), run->fields, *pdfLibrary_);
   return run;
 }
 

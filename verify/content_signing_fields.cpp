@@ -306,7 +306,7 @@ DocumentRevisions DocumentRevisions::Read(const std::filesystem::path& document)
 
 void LocateContentSigningRevisions(DocumentRevisions& revisions,
                                    std::vector<ContentSigningFieldRecord>& fields,
-                                   pdflib::PdfLibraryBinding* library) {
+                                   pdflib::PdfLibraryBinding& library) {
   for (ContentSigningFieldRecord& field : fields) {
     field.place = ContentSigningPlace{};
     field.added = 0;
@@ -352,8 +352,8 @@ void LocateContentSigningRevisions(DocumentRevisions& revisions,
                                           checksummed);
       // A record in the last revision may stand as it is: then what the library reads and what
       // poppler draws must be what the update check read and what was signed.
-      if (revision == count && library) {
-        update->second.Add(LibraryReading(*library, file, revisions.history, libraryReading));
+      if (revision == count) {
+        update->second.Add(LibraryReading(library, file, revisions.history, libraryReading));
       }
       if (revision == count && revision >= 2 && update->second.checked &&
           update->second.changes.empty() && file.disagreements().empty() &&
@@ -370,7 +370,7 @@ void LocateContentSigningRevisions(DocumentRevisions& revisions,
 
 void LocateContentSigningRevisions(const std::filesystem::path& document,
                                    std::vector<ContentSigningFieldRecord>& fields,
-                                   pdflib::PdfLibraryBinding* library) {
+                                   pdflib::PdfLibraryBinding& library) {
   DocumentRevisions revisions = DocumentRevisions::Read(document);
   LocateContentSigningRevisions(revisions, fields, library);
 }

@@ -112,7 +112,7 @@ struct DocumentRevisions {
 // widgets (or whose ink the widgets cover) is named too.
 void LocateContentSigningRevisions(DocumentRevisions& revisions,
                                    std::vector<ContentSigningFieldRecord>& fields,
-                                   pdflib::PdfLibraryBinding* library);
+                                   pdflib::PdfLibraryBinding& library);
 void LocateContentSigningRevisions(const std::filesystem::path& document,
                                    std::vector<ContentSigningFieldRecord>& fields,
-                                   pdflib::PdfLibraryBinding* library);
+                                   pdflib::PdfLibraryBinding& library);

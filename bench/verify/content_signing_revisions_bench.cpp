@@ -89,7 +89,7 @@ void BM_ContentSigningCheck(benchmark::State& state) {
     }
     const int loaded = library.SelectedDocument();
     std::vector<ContentSigningFieldRecord> fields = ReadContentSigningFields(library);
-    LocateContentSigningRevisions(document, fields, &library);
+    LocateContentSigningRevisions(document, fields, library);
     const std::vector<ContentSigningJudgement> judged =
         JudgeContentSigningFields(fields, document, record);
     library.RemoveDocument(loaded);

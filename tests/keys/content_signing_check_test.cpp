@@ -50,7 +50,7 @@ std::vector<ContentSigningFieldRecord> Fields(const std::filesystem::path& docum
   EXPECT_EQ(library.LoadFromFile(document), 1) << document;
   library.SetOrigin(1);
   std::vector<ContentSigningFieldRecord> fields = ReadContentSigningFields(library);
-  LocateContentSigningRevisions(document, fields, &library);
+  LocateContentSigningRevisions(document, fields, library);
   return fields;
 }
 
@@ -276,7 +276,7 @@ TEST_F(ContentSigningCheckTest, ARecordWhoseRevisionCannotBeFoundIsNotValid) {
   std::vector<ContentSigningFieldRecord> fields = ReadContentSigningFields(library);
   ASSERT_EQ(fields.size(), 1u);
   std::filesystem::remove(copy);
-  LocateContentSigningRevisions(copy, fields, &library);
+  LocateContentSigningRevisions(copy, fields, library);
   EXPECT_FALSE(fields[0].place.located());
   const std::vector<ContentSigningJudgement> judged =
       JudgeContentSigningFields(fields, copy, record);

@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   // The file is read for its revisions once, for the content signatures and for what earlier
   // revisions held.
   DocumentRevisions revisions = DocumentRevisions::Read(document);
-  LocateContentSigningRevisions(revisions, contentFields, &library);
+  LocateContentSigningRevisions(revisions, contentFields, library);
   SignatureFieldInfo contentRecord;
   contentRecord.trustStoreFolder = trustFolder;
   contentRecord.padMakerCertificateFolder = padMakerFolder;
