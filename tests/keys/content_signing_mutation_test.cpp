@@ -1,0 +1,60 @@
+// The field checker's status 0 against mupdf, a reader the verdict does not use, over mutations
+// of the honest content-signed documents (tests/fixtures/check_mutations.py): whenever a field
+// reads status 0, every page mupdf draws of the mutated file must be the page it draws of the
+// revision before the record's update, but for ink added inside the field's widget.
+//
+// The mutations follow from a fixed seed, so a run is repeatable. A few dozen run here; set
+// ORB_MUTATIONS to run that many per document instead (thousands for a search by hand), and
+// ORB_MUTATION_SEED for other ones. Each case that breaks the rule is printed with its mutation
+// and kept, with a note, in the test's findings folder under the build's fixtures.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "support/test_paths.h"
+#include "tests/keys/content_signing_fixtures.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+constexpr const char* kMutationsPerDocument = "40";
+
+std::string Environment(const char* name, const char* otherwise) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : otherwise;
+}
+
+bool HasLine(const std::string& output, const std::string& line) {
+  std::stringstream in(output);
+  std::string read;
+  while (std::getline(in, read)) {
+    if (read == line) return true;
+  }
+  return false;
+}
+
+TEST(ContentSigningMutations, StatusZeroMeansMupdfDrawsTheSignedRevision) {
+  const std::filesystem::path documents = keytest::ContentSigningDir();
+  const std::filesystem::path findings =
+      std::filesystem::path(testpaths::kFixtureDir) / "content-signing-mutation-findings";
+  std::filesystem::remove_all(findings);
+  std::string output;
+  const int exit = testsupport::RunFixtureScript(
+      "check_mutations.py",
+      {"--fieldcheck", std::string(testpaths::kBinDir) + "/fieldcheck", "--pad-makers",
+       (documents / "padmakers").string(), "--documents", documents.string(), "--count",
+       Environment("ORB_MUTATIONS", kMutationsPerDocument), "--jobs", "2", "--findings",
+       findings.string(), "cs-valid", "cs-standard-sha256"},
+      &output);
+  EXPECT_EQ(exit, 0) << output;
+  // The honest documents themselves read status 0 and mupdf draws them as signed: the rule was
+  // checked on real cases, not passed by reading nothing.
+  EXPECT_TRUE(HasLine(output, "unmutated cs-valid: status 0, mupdf agrees")) << output;
+  EXPECT_TRUE(HasLine(output, "unmutated cs-standard-sha256: status 0, mupdf agrees")) << output;
+  EXPECT_NE(output.find("summary: mutations "), std::string::npos) << output;
+}
+
+}  // namespace
