@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (objects.size() < 3) objects.push_back(number);
       }
     }
-    const SigningUpdateFindings found = CheckSigningUpdate(
-        file, history, r, objects, r % 2 ? std::optional<std::int64_t>(0) : std::nullopt);
+    const SigningUpdateFindings found =
+        CheckSigningUpdate(file, history, r, objects, DocumentBeforeSigning{r, r % 2 == 1});
     for (const SigningUpdateChange& change : found.changes) {
       if (change.page < 0) __builtin_trap();
       if (change.kind == SigningUpdateChange::Kind::kUncoveredBytes && change.from > change.to) {

@@ -110,6 +110,8 @@ std::string ChainAmbiguityText(const SigningUpdateChange& change) {
       return LoadString(2555);
     case XrefAmbiguity::Kind::kOddTrailer:
       return LoadString(2569);
+    case XrefAmbiguity::Kind::kRebuilt:
+      return LoadString(2571);
     case XrefAmbiguity::Kind::kPrevZero:
       return LoadString(2556);
     case XrefAmbiguity::Kind::kRaggedStream:
@@ -163,6 +165,8 @@ std::string UpdateChangeText(const SigningUpdateChange& change) {
       return FormatText(LoadString(2517), {change.object});
     case Kind::kUncoveredBytes:
       return FormatText(LoadString(2518), {Number(change.from), Number(change.to)});
+    case Kind::kOtherDocumentBefore:
+      return FormatText(LoadString(2570), {Number(change.from), Number(change.to)});
     case Kind::kAmbiguousObject:
       return FormatText(LoadString(2541),
                         {change.object, OdditiesText(static_cast<std::uint32_t>(change.from))});

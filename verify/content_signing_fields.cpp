@@ -343,13 +343,17 @@ void LocateContentSigningRevisions(DocumentRevisions& revisions,
     place.disagreements.assign(disagreements.begin(),
                                disagreements.begin() + static_cast<std::ptrdiff_t>(named));
     place.disagreementsUnnamed = disagreements.size() - named;
-    std::optional<std::int64_t> checksummed;
-    if (field.readable() && field.cs().mode == u"Standard") checksummed = field.cs().contentLength;
+    DocumentBeforeSigning before;
+    if (field.readable()) {
+      before.length = std::max<std::int64_t>(field.cs().contentLength, 0);
+      before.checksummed = field.cs().mode == u"Standard";
+    }
     // Fields that share a record share its update's check.
-    auto [update, fresh] = updates.try_emplace({writer, checksummed.value_or(-1)});
+    auto [update, fresh] =
+        updates.try_emplace({writer, before.checksummed ? -before.length - 1 : before.length});
     if (fresh) {
-      update->second = CheckSigningUpdate(file, revisions.history, revision, fields[writer].objects,
-                                          checksummed);
+      update->second =
+          CheckSigningUpdate(file, revisions.history, revision, fields[writer].objects, before);
       // A record in the last revision may stand as it is: then what the library reads and what
       // poppler draws must be what the update check read and what was signed.
       if (revision == count) {

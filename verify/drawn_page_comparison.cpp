@@ -233,6 +233,89 @@ bool SameBytes(const unsigned char* current, const unsigned char* signedRow, int
   return std::memcmp(current + at, signedRow + at, static_cast<std::size_t>(to - from) * 4) == 0;
 }
 
+// Signed pixels this dark are ink; lighter ones are paper or an antialiased edge.
+constexpr int kInkLevel = 160;
+// What lies right around a shape of the signed page (a glyph, a line) keeps it readable. A
+// shape of a glyph's size is changed by any ink added against it (a "1" grown into a "9"); a
+// larger one (a printed signature line, a box) by ink over a fifth of its surroundings or more
+// (an amount blacked out), while a signature's strokes that cross such a line touch far less.
+constexpr int kGlyphSize = 24;  // pixels, either side: 24 points at 72 dpi
+constexpr int kFewestCoveredAtAGlyph = 2;
+constexpr double kMostSurroundCovered = 0.2;
+constexpr int kFewestCoveredPixels = 3;
+
+// Whether ink added inside `box` touches what the signed page drew there so that it cannot be
+// read as it was: for each shape of the signed page's ink (pixels joined side by side or
+// corner to corner), the share of the paper around it that the current page darkened.
+bool ShapesCovered(const poppler::image& current, const poppler::image& signedImage,
+                   const PixelBox& box) {
+  const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+  if (w <= 0 || h <= 0) return false;
+  const auto* currentData = reinterpret_cast<const unsigned char*>(current.const_data());
+  const auto* signedData = reinterpret_cast<const unsigned char*>(signedImage.const_data());
+  auto luminance = [&](const unsigned char* data, int rowBytes, int x, int y) {
+    return Luminance(
+        PixelAt(data + static_cast<std::size_t>(y) * static_cast<std::size_t>(rowBytes), x));
+  };
+  const std::size_t size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  std::vector<int> signedLevel(size), currentLevel(size);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const std::size_t at =
+          static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+      signedLevel[at] = luminance(signedData, signedImage.bytes_per_row(), box.x0 + x, box.y0 + y);
+      currentLevel[at] = luminance(currentData, current.bytes_per_row(), box.x0 + x, box.y0 + y);
+    }
+  }
+  std::vector<int> shape(size, -1);    // the shape an ink pixel belongs to
+  std::vector<int> counted(size, -1);  // the last shape a paper pixel was counted for
+  std::vector<std::size_t> stack;
+  int shapes = 0;
+  for (std::size_t start = 0; start < size; ++start) {
+    if (signedLevel[start] >= kInkLevel || shape[start] >= 0) continue;
+    const int id = shapes++;
+    int surround = 0, covered = 0;
+    int left = w, right = -1, top = h, bottom = -1;
+    shape[start] = id;
+    stack.assign(1, start);
+    while (!stack.empty()) {
+      const std::size_t at = stack.back();
+      stack.pop_back();
+      const int x = static_cast<int>(at % static_cast<std::size_t>(w));
+      const int y = static_cast<int>(at / static_cast<std::size_t>(w));
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+          const std::size_t next = static_cast<std::size_t>(ny) * static_cast<std::size_t>(w) +
+                                   static_cast<std::size_t>(nx);
+          if (signedLevel[next] < kInkLevel) {
+            if (shape[next] < 0) {
+              shape[next] = id;
+              stack.push_back(next);
+            }
+          } else if (counted[next] != id) {
+            counted[next] = id;
+            ++surround;
+            if (signedLevel[next] - currentLevel[next] > kInkTolerance) ++covered;
+          }
+        }
+      }
+    }
+    const bool glyph = right - left < kGlyphSize && bottom - top < kGlyphSize;
+    if (glyph && covered >= kFewestCoveredAtAGlyph) return true;
+    if (covered >= kFewestCoveredPixels &&
+        static_cast<double>(covered) >= kMostSurroundCovered * surround) {
+      return true;
+    }
+  }
+  return false;
+}
+
 struct PageFindings {
   bool pixels = false;
   bool inkRemoved = false;
@@ -266,6 +349,10 @@ PageFindings ComparePixels(const poppler::image& current, const poppler::image& 
       x = to;
     }
     if (!found.pixels && !SameBytes(a, b, x, width)) found.pixels = true;
+  }
+  for (const PixelBox& box : boxes) {
+    if (found.inkRemoved) break;
+    found.inkRemoved = ShapesCovered(current, signedImage, box);
   }
   return found;
 }

@@ -698,17 +698,21 @@ void SigningUpdateFindings::Add(const std::vector<SigningUpdateChange>& more) {
 
 SigningUpdateFindings CheckSigningUpdate(PdfRevisionReader& file, const RevisionHistory& history,
                                          int revision, const std::vector<int>& fieldObjects,
-                                         std::optional<std::int64_t> checksummedLength) {
+                                         const DocumentBeforeSigning& before) {
   SigningUpdateFindings found;
   if (!file.complete() || revision < 1 || revision > file.revisions()) return found;
   // In Standard mode the checksum must cover everything before the record's update; a record in
   // the original document leaves the bytes of that revision after the checksummed ones covered
-  // by nothing.
+  // by nothing. In any other mode the revision before the update must be the document of the
+  // length the record names.
   const auto covered = static_cast<std::int64_t>(file.revision(std::max(revision - 1, 1)).end);
-  if (checksummedLength && *checksummedLength != covered) {
+  if (before.checksummed && before.length != covered) {
     found.changes.push_back({Kind::kUncoveredBytes, 0, 0, std::string(),
-                             std::min(*checksummedLength, covered),
-                             std::max(*checksummedLength, covered)});
+                             std::min(before.length, covered), std::max(before.length, covered)});
+  } else if (!before.checksummed && before.length > 0 && revision >= 2 &&
+             before.length != covered) {
+    found.changes.push_back(
+        {Kind::kOtherDocumentBefore, 0, 0, std::string(), before.length, covered});
   }
   // Where other readers may take the chain apart otherwise, in the revision the record's update
   // was made on, in that update, or after it.
@@ -717,6 +721,17 @@ SigningUpdateFindings CheckSigningUpdate(PdfRevisionReader& file, const Revision
     if (ambiguity.section < firstSection) continue;
     found.changes.push_back({Kind::kAmbiguousChain, 0, ambiguity.object, std::string(),
                              static_cast<std::int64_t>(ambiguity.kind)});
+  }
+  // A table rebuilt where revisions are to be told apart: which bytes were the document before
+  // the update, and which the update, is the reader's guess, not the file's word.
+  if (file.revisions() > 1) {
+    const auto& sections = file.chain().sections;
+    for (std::size_t s = static_cast<std::size_t>(firstSection); s < sections.size(); ++s) {
+      if (!sections[s].rebuilt) continue;
+      found.changes.push_back({Kind::kAmbiguousChain, 0, 0, std::string(),
+                               static_cast<std::int64_t>(XrefAmbiguity::Kind::kRebuilt)});
+      break;
+    }
   }
   if (revision == 1) {
     found.checked = !file.exhausted();

@@ -42,6 +42,8 @@ struct SigningUpdateChange {
     kObjectDeleted,        // object `object`
     kUncoveredBytes,       // Standard mode: bytes `from` to `to` lie between the checksummed
                            // bytes and the update
+    kOtherDocumentBefore,  // the record names `from` bytes as the document before signing; the
+                           // revision before its update ends at byte `to`
     // Where readers of the file may see other objects than this check read:
     kAmbiguousObject,    // object `object` is written so that readers take it apart
                          // differently (`from`: its PdfOddity bits)
@@ -86,10 +88,20 @@ struct SigningUpdateFindings {
 
 inline constexpr std::size_t kMostUpdateChangesNamed = 50;
 
+// What the record says of the document before signing: its ContentLength, and whether a
+// checksum covers those bytes (Standard mode).
+struct DocumentBeforeSigning {
+  std::int64_t length = 0;  // 0: the record names none
+  bool checksummed = false;
+};
+
 // Checks revision `revision` of `file`, in which the field whose dictionaries are
 // `fieldObjects` (the field's own object number first, then its ancestors'; 0 for a direct
-// dictionary) got its record. `checksummedLength` is the record's ContentLength in Standard
-// mode, nothing in any other mode. `history` gives the first reference to each object.
+// dictionary) got its record. `before` is what the record says of the document it was made on:
+// the revision before its update must end where that document ended (in Standard mode the
+// checksum must cover everything before the update; in any other mode a revision slipped in
+// before the update, or bytes changed there, make another document than the signer's).
+// `history` gives the first reference to each object.
 SigningUpdateFindings CheckSigningUpdate(PdfRevisionReader& file, const RevisionHistory& history,
                                          int revision, const std::vector<int>& fieldObjects,
-                                         std::optional<std::int64_t> checksummedLength);
+                                         const DocumentBeforeSigning& before);

@@ -66,6 +66,9 @@ struct XrefAmbiguity {
     kStartxrefComment,      // a comment between "startxref" and its offset (poppler reads 0)
     kStartxrefFar,          // "startxref" stands further from the end than poppler looks
     kOddTrailer,            // the trailer or stream dictionary is written so that readers part
+    kRebuilt,               // the section is rebuilt from a scan, as readers rebuild a table
+                            // they cannot read (noted by whoever compares revisions: a file of
+                            // one revision rebuilt is read alike by every reader)
     kPrevZero,              // a /Prev of 0: qpdf ends the chain there, other readers rebuild
     kRaggedStream,          // a predicted cross-reference stream whose last row is short
   };
