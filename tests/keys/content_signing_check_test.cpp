@@ -689,8 +689,20 @@ TEST_F(ContentSigningCheckTest, WhatTheRecordsUpdateChangesBesidesTheField) {
     const ContentSigningJudgement& verdict = judged.back();
     EXPECT_EQ(field.place.following(), 0);
     EXPECT_TRUE(field.place.updateChecked);
-    ASSERT_EQ(field.place.updateChanges.size(), 1u) << verdict.text;
-    const SigningUpdateChange& change = field.place.updateChanges[0];
+    // A record copied onto another document than it names as the one before signing is said to
+    // be so as well (late-object is built on its own first revision).
+    std::vector<SigningUpdateChange> changes;
+    bool otherDocument = false;
+    for (const SigningUpdateChange& change : field.place.updateChanges) {
+      if (change.kind == Kind::kOtherDocumentBefore) {
+        otherDocument = true;
+      } else {
+        changes.push_back(change);
+      }
+    }
+    EXPECT_EQ(otherDocument, std::string(c.name) == "late-object") << verdict.text;
+    ASSERT_EQ(changes.size(), 1u) << verdict.text;
+    const SigningUpdateChange& change = changes[0];
     EXPECT_EQ(change.kind, c.kind) << verdict.text;
     EXPECT_EQ(change.what, c.what);
     if (c.kind == Kind::kObjectDefinedLate) {

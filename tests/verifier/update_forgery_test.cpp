@@ -175,16 +175,20 @@ TEST_F(UpdateForgeries, ValueBombsReadAsDamaged) {
   }
 }
 
-// A record signed after twenty thousand fields and hundreds of empty updates: every revision is
-// read in one pass, and the record, the last thing written, holds.
+// A record written after twenty thousand fields and hundreds of empty updates: every revision is
+// read in one pass, and the record, the last thing written, is found and its update judged. It is
+// cs-valid's record, made on a document of the first revision's length: the revision before its
+// update is another document, and that is said.
 TEST_F(UpdateForgeries, ARecordBehindManyRevisionsAndFieldsIsFound) {
   const auto facts = keytest::ForgeryFacts("cs-many-fields-revisions");
   const testsupport::FieldcheckRun run = Check(keytest::Forgery("cs-many-fields-revisions"));
   EXPECT_EQ(run.exit, 0) << run.output;
   ASSERT_EQ(run.rows.size(), 1u) << run.output;
   EXPECT_EQ(run.rows[0].title, facts.at("field"));
-  EXPECT_EQ(run.rows[0].status, "0") << run.rows[0].note;
+  EXPECT_EQ(run.rows[0].status, "1") << run.rows[0].note;
   EXPECT_EQ(run.rows[0].trust, "trusted");
+  const std::string other = Text(2570, {facts.at("contentLength"), ""});
+  EXPECT_TRUE(Has(run.rows[0], other.substr(0, other.find("ends at byte")))) << run.rows[0].note;
 }
 
 // Dummy fields added after a record, more than a verdict names: each record's line names the
