@@ -1,5 +1,6 @@
 #include "verify/drawn_page_comparison.h"
 
+#include <malloc.h>
 #include <poppler-document.h>
 #include <poppler-global.h>
 #include <poppler-image.h>
@@ -475,6 +476,11 @@ DrawnPageComparison Compare(std::string_view current, std::string_view signedRev
 }
 
 }  // namespace
+
+void KeepPageImagesInTheHeap() {
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
 
 DrawnPageComparison CompareDrawnPages(std::string_view current, std::string_view signedRevision,
                                       const std::vector<InkArea>& inkAreas,

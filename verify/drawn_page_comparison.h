@@ -52,6 +52,12 @@ struct DrawnPageComparison {
   bool same() const { return compared && differences.empty(); }
 };
 
+// Sets the program's allocator so that the page images a comparison draws and drops one after
+// another (a few megabytes each) stay in the heap rather than being mapped, faulted in and
+// unmapped for every page: that is most of a comparison's time otherwise. A program that compares
+// pages calls it once, at its start; it keeps up to 256 MiB of freed memory for reuse.
+void KeepPageImagesInTheHeap();
+
 // Draws the pages both documents have in common and compares them. Pages are drawn one at a
 // time; a document of more than `limits.maxPages` pages, or a page of more than
 // `limits.maxPixelsPerPage` pixels, is not compared. Poppler's own error messages are silenced.

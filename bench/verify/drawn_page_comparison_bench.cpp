@@ -96,6 +96,7 @@ BENCHMARK(BM_CompareDrawnPages)->Arg(kFew)->Unit(benchmark::kMillisecond)->MinTi
 BENCHMARK(BM_CompareDrawnPages)->Arg(kMany)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 int main(int argc, char** argv) {
+  KeepPageImagesInTheHeap();  // as the programs that compare pages do
   benchmark::Initialize(&argc, argv);
   PerUnitReporter reporter("pages");
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -52,6 +52,7 @@
 #include "verify/content_signing_check.h"
 #include "verify/content_signing_fields.h"
 #include "verify/dokmora_strings.h"
+#include "verify/drawn_page_comparison.h"
 #include "verify/text_convert.h"
 
 namespace {
@@ -64,6 +65,8 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The content-signing check compares a document's pages as drawn, one after another.
+  KeepPageImagesInTheHeap();
   std::filesystem::path trustFolder;
   std::filesystem::path padMakerFolder;
   std::filesystem::path document;
