@@ -7,6 +7,7 @@
 
 #include "platform/pdflib/pdf_library_binding.h"
 #include "verify/drawn_page_comparison.h"
+#include "verify/field_widgets.h"
 #include "verify/library_reading.h"
 #include "verify/page_tree.h"
 #include "verify/text_convert.h"
@@ -187,18 +188,8 @@ std::vector<InkArea> WidgetAreas(PdfRevisionReader& file, int revision,
   if (lineage.empty()) return areas;
   const PdfObject* field = file.Object(lineage.front(), revision);
   if (!field) return areas;
-  auto isWidget = [](const PdfObject& object) {
-    const PdfObject* subtype = object.FindSet("Subtype");
-    return object.isDictionary() && !object.isStream && subtype && subtype->isName("Widget");
-  };
-  std::set<int> widgets;
-  if (const PdfObject* kids = field->FindSet("Kids"); kids && kids->isArray()) {
-    for (const PdfObject& kid : kids->items) {
-      const PdfObject* widget = kid.isReference() ? file.Resolve(kid, revision) : nullptr;
-      if (widget && isWidget(*widget)) widgets.insert(kid.number);
-    }
-  }
-  if (widgets.empty() && isWidget(*field)) widgets.insert(lineage.front());
+  const std::set<int> widgets = FieldWidgets(
+      lineage.front(), *field, [&](const PdfObject& kid) { return file.Resolve(kid, revision); });
   const XrefSection& section =
       file.chain().sections[static_cast<std::size_t>(file.revision(revision).lastSection)];
   const PdfObject* root = section.trailer.FindSet("Root");

@@ -13,10 +13,6 @@ constexpr std::int64_t kElsewhere = 0;
 constexpr std::int64_t kRebuilt = 1;
 constexpr std::int64_t kNoTable = 2;
 
-int GenerationOf(const PdfRevisionReader::Version& version) {
-  return version.entry.type == XrefEntry::Type::kInFile ? version.entry.generation : 0;
-}
-
 // Whether qpdf's entry stands where the reader's version does.
 bool SamePlace(const pdflib::ObjectTableEntry& entry, const PdfRevisionReader::Version& version) {
   if (version.entry.type == XrefEntry::Type::kInFile) {
@@ -58,7 +54,7 @@ std::vector<SigningUpdateChange> CompareLibraryReading(PdfRevisionReader& file,
     if (changes.size() >= kMostUpdateChangesNamed) break;
     if (entry.number <= 0) continue;
     const PdfRevisionReader::Version version = file.VersionOf(entry.number, last);
-    if (version.inUse() && GenerationOf(version) == entry.generation) {
+    if (version.inUse() && version.generation() == entry.generation) {
       ++listed[entry.number];
       if (!SamePlace(entry, version)) note(entry.number, kElsewhere);
     } else if (!version.inUse() || history.FirstReferenceTo(entry.number, entry.generation) > 0) {

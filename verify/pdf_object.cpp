@@ -302,6 +302,28 @@ std::size_t FindEndstream(std::string_view bytes, std::size_t from) {
 
 }  // namespace
 
+std::optional<ObjectStreamIndex> ReadObjectStreamIndex(const PdfObject& stream,
+                                                       std::string_view data) {
+  const PdfObject* n = stream.FindSet("N");
+  const PdfObject* first = stream.FindSet("First");
+  if (!n || !n->isInteger() || !first || !first->isInteger() || n->integer < 0 ||
+      first->integer < 0 || static_cast<std::uint64_t>(first->integer) > data.size()) {
+    return std::nullopt;
+  }
+  ObjectStreamIndex index;
+  index.first = static_cast<std::size_t>(first->integer);
+  const std::string_view header = data.substr(0, index.first);
+  const std::int64_t pairs = std::min<std::int64_t>(n->integer, first->integer / 4 + 1);
+  std::size_t at = 0;
+  for (std::int64_t i = 0; i < pairs; ++i) {
+    const std::optional<std::int64_t> number = ReadPdfUnsigned(header, at);
+    const std::optional<std::int64_t> offset = ReadPdfUnsigned(header, at);
+    if (!number || !offset || *number > std::numeric_limits<int>::max()) break;
+    index.objects.emplace_back(static_cast<int>(*number), static_cast<std::size_t>(*offset));
+  }
+  return index;
+}
+
 bool IsPdfSpace(unsigned char c) {
   return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
 }

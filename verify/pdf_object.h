@@ -136,6 +136,18 @@ std::optional<IndirectObject> ParseIndirectObject(std::string_view bytes,
                                                   const StreamLengthLookup& length = {},
                                                   const PdfParseLimits& limits = {});
 
+// The header of an object stream whose decoded data is `data`: where its objects start
+// (/First), and its pairs of object number and offset from there, in the order written. The
+// pairs end at /N, at the first that is not two numbers or names a number beyond int, or where
+// the header's bytes could hold no more (each pair takes four at least: /N beyond that is a
+// lie). Nothing when /N or /First is missing or negative, or /First lies beyond the data.
+struct ObjectStreamIndex {
+  std::size_t first = 0;
+  std::vector<std::pair<int, std::size_t>> objects;
+};
+std::optional<ObjectStreamIndex> ReadObjectStreamIndex(const PdfObject& stream,
+                                                       std::string_view data);
+
 // PDF's white space (NUL, TAB, LF, FF, CR, SP).
 bool IsPdfSpace(unsigned char c);
 

@@ -219,9 +219,7 @@ bool PdfRevisionReader::GenerationDiffers(const PdfObject& value, int revision) 
   if (!value.isReference()) return false;
   const Version version = VersionOf(value.number, revision);
   if (!version.inUse()) return false;
-  const int generation =
-      version.entry.type == XrefEntry::Type::kInFile ? version.entry.generation : 0;
-  return generation != value.generation;
+  return version.generation() != value.generation;
 }
 
 const PdfObject* PdfRevisionReader::Resolve(const PdfObject& value, int revision) {
@@ -318,27 +316,14 @@ PdfRevisionReader::ObjectStream& PdfRevisionReader::StreamOf(const Version& at) 
       !container->Find("Type")->isName("ObjStm")) {
     return stream;
   }
-  const PdfObject* n = container->Find("N");
-  const PdfObject* first = container->Find("First");
-  if (!n || !n->isInteger() || !first || !first->isInteger() || n->integer < 0 ||
-      first->integer < 0) {
-    return stream;
-  }
   bool ragged = false;
   const std::string* data = StreamData(*container, &ragged);
-  if (!data || static_cast<std::uint64_t>(first->integer) > data->size()) return stream;
-  // Each pair takes at least four bytes of the header ("1 0 "): N beyond that is a lie.
-  const std::int64_t pairs = std::min<std::int64_t>(n->integer, first->integer / 4 + 1);
-  std::size_t at0 = 0;
-  const std::string_view header(data->data(), static_cast<std::size_t>(first->integer));
-  for (std::int64_t i = 0; i < pairs; ++i) {
-    const std::optional<std::int64_t> object = ReadPdfUnsigned(header, at0);
-    const std::optional<std::int64_t> offset = ReadPdfUnsigned(header, at0);
-    if (!object || !offset || *object > std::numeric_limits<int>::max()) break;
-    stream.offsets.emplace_back(static_cast<int>(*object), static_cast<std::size_t>(*offset));
-  }
-  stream.data = *data;
-  stream.first = static_cast<std::size_t>(first->integer);
+  if (!data) return stream;
+  std::optional<ObjectStreamIndex> index = ReadObjectStreamIndex(*container, *data);
+  if (!index) return stream;
+  stream.data = data;
+  stream.first = index->first;
+  stream.offsets = std::move(index->objects);
   stream.ragged = ragged;
   stream.ok = true;
   return stream;
@@ -358,7 +343,8 @@ PdfRevisionReader::Kept PdfRevisionReader::ReadCompressed(int number, const Vers
     return kept;
   }
   const std::size_t offset = stream.offsets[index].second;
-  const std::size_t size = stream.data.size() - stream.first;
+  const std::string& data = *stream.data;
+  const std::size_t size = data.size() - stream.first;
   if (offset > size) {
     kept.oddities |= kOddObjectStreamPlace;
     return kept;
@@ -369,7 +355,7 @@ PdfRevisionReader::Kept PdfRevisionReader::ReadCompressed(int number, const Vers
   if (index + 1 < stream.offsets.size()) limit = stream.offsets[index + 1].second;
   std::size_t at = stream.first + offset;
   std::uint32_t oddities = 0;
-  std::optional<PdfObject> value = ParsePdfValue(stream.data, at, {}, &oddities);
+  std::optional<PdfObject> value = ParsePdfValue(data, at, {}, &oddities);
   if (!value) return kept;
   if (limit < offset || at - stream.first > limit) oddities |= kOddObjectStreamPlace;
   value->oddities = oddities;

@@ -76,6 +76,8 @@ class PdfRevisionReader {
     int section = -1;  // -1: no section defines it
     XrefEntry entry;
     bool inUse() const { return section >= 0 && entry.type != XrefEntry::Type::kFree; }
+    // The generation it is defined with: an object in an object stream has generation 0.
+    int generation() const { return entry.type == XrefEntry::Type::kInFile ? entry.generation : 0; }
     bool operator==(const Version& other) const { return section == other.section; }
   };
   Version VersionOf(int number, int revision) const;
@@ -122,7 +124,7 @@ class PdfRevisionReader {
   };
   struct ObjectStream {
     bool ok = false;
-    std::string data;
+    const std::string* data = nullptr;  // kept in streamData_
     std::size_t first = 0;
     std::vector<std::pair<int, std::size_t>> offsets;
     bool ragged = false;

@@ -125,24 +125,11 @@ class Scanner {
   };
   std::vector<Member> Members(const PdfObject& stream, const std::string& data) {
     std::vector<Member> members;
-    const PdfObject* n = stream.FindSet("N");
-    const PdfObject* first = stream.FindSet("First");
-    if (!n || !n->isInteger() || !first || !first->isInteger() || n->integer < 0 ||
-        first->integer < 0 || static_cast<std::uint64_t>(first->integer) > data.size()) {
-      return members;
-    }
-    const std::string_view header(data.data(), static_cast<std::size_t>(first->integer));
-    const std::int64_t pairs = std::min<std::int64_t>(n->integer, first->integer / 4 + 1);
-    std::size_t at = 0;
-    for (std::int64_t i = 0; i < pairs; ++i) {
-      const std::optional<std::int64_t> number = ReadPdfUnsigned(header, at);
-      const std::optional<std::int64_t> offset = ReadPdfUnsigned(header, at);
-      if (!number || !offset || *number > std::numeric_limits<int>::max() ||
-          static_cast<std::uint64_t>(*offset) > data.size() - header.size()) {
-        break;
-      }
-      members.push_back(
-          {static_cast<int>(*number), header.size() + static_cast<std::size_t>(*offset)});
+    const std::optional<ObjectStreamIndex> index = ReadObjectStreamIndex(stream, data);
+    if (!index) return members;
+    for (const auto& [number, offset] : index->objects) {
+      if (offset > data.size() - index->first) break;
+      members.push_back({number, index->first + offset});
     }
     return members;
   }

@@ -6,6 +6,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "verify/field_widgets.h"
 #include "verify/page_tree.h"
 
 namespace {
@@ -69,20 +70,18 @@ class UpdateCheck {
 
   std::vector<Change> Run() {
     const PdfRevision& revision = file_.revision(k_);
-    std::set<int> defined;  // what the update defines, frees included
     for (int s = revision.firstSection; s <= revision.lastSection; ++s) {
       const XrefSection& section = file_.chain().sections[static_cast<std::size_t>(s)];
       if (section.streamObject > 0) ownStreams_.insert(section.streamObject);
       if (section.hybridStream > 0) ownStreams_.insert(section.hybridStream);
       for (const auto& [number, entry] : section.entries) {
-        if (number > 0) defined.insert(number);
+        if (number > 0) defined_.insert(number);
       }
-      for (const int number : file_.SectionFrees(s)) defined.insert(number);
+      for (const int number : file_.SectionFrees(s)) defined_.insert(number);
     }
-    defined_ = defined;
     FindRoles();
     std::vector<int> containers;  // streams that hold the update's objects or its table
-    for (int number : defined) {
+    for (int number : defined_) {
       NoteGeneration(number);
       if (file_.VersionOf(number, p_).inUse()) {
         Redefined(number);
@@ -97,14 +96,13 @@ class UpdateCheck {
         continue;  // a container: its objects are judged one by one
       }
       fresh_.insert(number);
-      const int generation = now.entry.type == XrefEntry::Type::kInFile ? now.entry.generation : 0;
-      const int referred = history_.FirstReferenceTo(number, generation);
+      const int referred = history_.FirstReferenceTo(number, now.generation());
       if (referred > 0 && referred < k_) changes_.push_back({Kind::kObjectDefinedLate, 0, number});
     }
     // A stream that holds the update's table or its objects is read as data by no reader;
     // one that anything refers to (a page's content, say) is also something else.
     for (int number : ownStreams_) {
-      if (defined.count(number)) continue;
+      if (defined_.count(number)) continue;
       // Not listed by the update, the stream still stands at its number for a reader that
       // keeps what it read while reading the table (qpdf does): where the number was in use
       // already, readers part on which object it is.
@@ -163,17 +161,8 @@ class UpdateCheck {
       const int field = lineage_.front();
       fieldObjects_.insert(lineage_.begin(), lineage_.end());
       if (const PdfObject* object = Get(field, k_)) {
-        const PdfObject* kids = object->FindSet("Kids");
-        bool hasKids = false;
-        if (kids && kids->isArray()) {
-          for (const PdfObject& kid : kids->items) {
-            const PdfObject* widget = kid.isReference() ? Follow(kid, k_) : nullptr;
-            if (!widget || widget->FindSet("T")) continue;
-            hasKids = true;
-            if (IsWidget(*widget)) widgets_.insert(kid.number);
-          }
-        }
-        if (!hasKids && IsWidget(*object)) widgets_.insert(field);
+        widgets_ =
+            FieldWidgets(field, *object, [&](const PdfObject& kid) { return Follow(kid, k_); });
       }
       // Their appearance streams, as the update leaves them.
       for (int widget : widgets_) {
@@ -197,11 +186,6 @@ class UpdateCheck {
       const PdfObject* annots = object ? object->FindSet("Annots") : nullptr;
       if (annots && annots->isReference()) annotArrays_[annots->number] = page;
     }
-  }
-
-  static bool IsWidget(const PdfObject& object) {
-    const PdfObject* subtype = object.FindSet("Subtype");
-    return object.isDictionary() && !object.isStream && subtype && subtype->isName("Widget");
   }
 
   // The streams a widget's /AP names (/N, /R, /D, each a stream or a dictionary of states).
@@ -262,7 +246,7 @@ class UpdateCheck {
     }
     // A widget of the field: a widget annotation whose parent was the field.
     const PdfObject* parent = before.FindSet("Parent");
-    return IsWidget(before) && parent && parent->isReference() && parent->number == field;
+    return IsWidgetAnnotation(before) && parent && parent->isReference() && parent->number == field;
   }
 
   // An object the check reads: its oddities, for an object the update defines, make what it
@@ -300,10 +284,7 @@ class UpdateCheck {
     const PdfRevisionReader::Version before = file_.VersionOf(number, p_);
     const PdfRevisionReader::Version now = file_.VersionOf(number, k_);
     if (!before.inUse() || !now.inUse()) return;
-    const auto generation = [](const PdfRevisionReader::Version& v) {
-      return v.entry.type == XrefEntry::Type::kInFile ? v.entry.generation : 0;
-    };
-    if (generation(before) != generation(now) && notedGeneration_.insert(number).second) {
+    if (before.generation() != now.generation() && notedGeneration_.insert(number).second) {
       changes_.push_back({Kind::kGenerationDiffers, 0, number});
     }
   }
@@ -318,8 +299,8 @@ class UpdateCheck {
         std::vector<const PdfObject*> references;
         CollectReferences(*object, references);
         for (const PdfObject* reference : references) referredByUpdate_->insert(reference->number);
-        // A trailer's references too: the update's /Root, /Info.
       }
+      // The trailers' references too: the update's /Root, /Info.
       const PdfRevision& revision = file_.revision(k_);
       for (int s = revision.firstSection; s <= revision.lastSection; ++s) {
         std::vector<const PdfObject*> references;
@@ -670,7 +651,8 @@ class UpdateCheck {
   const RevisionHistory& history_;
   const int k_, p_;
   std::vector<int> lineage_;
-  std::set<int> fieldObjects_, widgets_, widgetPages_, appearances_, defined_;
+  std::set<int> fieldObjects_, widgets_, widgetPages_, appearances_;
+  std::set<int> defined_;  // what the update defines, frees included
   std::optional<std::set<int>> ownAppearancesBefore_, referredByUpdate_;
   std::map<int, std::uint32_t> notedOddities_;
   std::set<int> notedGeneration_;

@@ -75,10 +75,7 @@ void FindRevisionEnd(std::string_view file, std::int64_t header, XrefSection& se
   section.end = at;
   while (at < file.size() && IsWhite(file[at])) ++at;
   if (*named + header != section.offset || file.substr(at, kEof.size()) != kEof) return;
-  at += kEof.size();
-  if (at < file.size() && file[at] == '\r') ++at;
-  if (at < file.size() && file[at] == '\n') ++at;
-  section.end = at;
+  section.end = EndOfEofLine(file, at + kEof.size());
   section.marked = true;
 }
 
@@ -252,10 +249,7 @@ class ChainReader {
     section.end = end;
     const std::size_t marker = file_.substr(0, end).rfind(kEof);
     if (marker != std::string_view::npos) {
-      std::size_t after = marker + kEof.size();
-      if (after < file_.size() && file_[after] == '\r') ++after;
-      if (after < file_.size() && file_[after] == '\n') ++after;
-      section.end = std::min(after, end);
+      section.end = std::min(EndOfEofLine(file_, marker + kEof.size()), end);
       section.marked = true;
     }
     section.offset = static_cast<std::int64_t>(section.end);
@@ -558,4 +552,11 @@ std::vector<std::size_t> FindEofMarkers(std::string_view file) {
 std::int64_t PdfHeaderOffset(std::string_view file) {
   const std::size_t at = file.substr(0, kHeaderWindow).find("%PDF-");
   return at == std::string_view::npos ? 0 : static_cast<std::int64_t>(at);
+}
+
+std::size_t EndOfEofLine(std::string_view file, std::size_t afterMarker) {
+  std::size_t at = std::min(afterMarker, file.size());
+  if (at < file.size() && file[at] == '\r') ++at;
+  if (at < file.size() && file[at] == '\n') ++at;
+  return at;
 }

@@ -101,5 +101,10 @@ XrefChain ReadXrefChain(std::string_view file, const XrefReadLimits& limits = {}
 std::vector<std::size_t> FindEofMarkers(std::string_view file);
 
 // Where the "%PDF-" header stands in the first 1,024 bytes of `file`, or 0 when it is not
-// there, as qpdf and poppler look for it.
+// there: the first "%PDF-", as poppler takes it. qpdf also wants a version after it; where a
+// "%PDF-" without one comes first, qpdf's offsets count from a later header, and a comparison
+// with its table (library_reading.h) finds every object elsewhere.
 std::int64_t PdfHeaderOffset(std::string_view file);
+
+// Where the line of a "%%EOF" marker that ends at `afterMarker` ends: after a CR, an LF or both.
+std::size_t EndOfEofLine(std::string_view file, std::size_t afterMarker);

@@ -14,6 +14,7 @@
 #include "verify/pdf_signature_dictionary.h"
 #include "verify/signature_scan.h"
 #include "verify/text_convert.h"
+#include "verify/xref_chain.h"
 
 namespace dokmora {
 namespace {
@@ -217,15 +218,10 @@ class HistoryCheck {
     }
     if (allShown) return {};
     std::vector<std::size_t> ends;
-    const std::size_t marker = file_.find("%%EOF", field.end);
-    if (marker == std::string_view::npos) {
-      ends.push_back(file_.size());
-    } else {
-      std::size_t after = marker + 5;
-      if (after < file_.size() && file_[after] == '\r') ++after;
-      if (after < file_.size() && file_[after] == '\n') ++after;
-      ends.push_back(after);
-    }
+    constexpr std::string_view kEof = "%%EOF";
+    const std::size_t marker = file_.find(kEof, field.end);
+    ends.push_back(marker == std::string_view::npos ? file_.size()
+                                                    : EndOfEofLine(file_, marker + kEof.size()));
     if (revisions_.readable()) {
       const PdfRevisionReader& file = *revisions_.file;
       for (int r = 1; r <= file.revisions(); ++r) {
