@@ -29,6 +29,14 @@ bool IsWhite(char c) {
   return IsPdfSpace(static_cast<unsigned char>(c));
 }
 
+// An offset as written (counted from the header) as an offset in the file. One that no file
+// can reach stays past every file rather than wrapping around.
+std::int64_t InFile(std::int64_t written, std::int64_t header) {
+  return written > std::numeric_limits<std::int64_t>::max() - header
+             ? std::numeric_limits<std::int64_t>::max()
+             : written + header;
+}
+
 // The "startxref" the chain starts from, as qpdf finds it: the last one in the file's last
 // 1,054 bytes that an integer follows.
 struct StartXref {
@@ -74,7 +82,7 @@ void FindRevisionEnd(std::string_view file, std::int64_t header, XrefSection& se
   if (!named) return;
   section.end = at;
   while (at < file.size() && IsWhite(file[at])) ++at;
-  if (*named + header != section.offset || file.substr(at, kEof.size()) != kEof) return;
+  if (InFile(*named, header) != section.offset || file.substr(at, kEof.size()) != kEof) return;
   section.end = EndOfEofLine(file, at + kEof.size());
   section.marked = true;
 }
@@ -121,7 +129,7 @@ class ChainReader {
       Rebuild(newestFirst);
       return Finish(std::move(newestFirst));
     }
-    std::int64_t offset = start.offset + header_;
+    std::int64_t offset = InFile(start.offset, header_);
     std::set<std::int64_t> seen;
     for (;;) {
       if (!seen.insert(offset).second) {
@@ -150,7 +158,7 @@ class ChainReader {
         Rebuild(newestFirst);
         break;
       }
-      offset = prev->integer + header_;
+      offset = InFile(prev->integer, header_);
     }
     return Finish(std::move(newestFirst));
   }
@@ -272,8 +280,8 @@ class ChainReader {
         Listing more;
         PdfObject dictionary;
         std::size_t end = 0;
-        if (!stream->isInteger() || !ReadStream(stream->integer + header_, more, dictionary, end,
-                                                section.hybridStream, index)) {
+        if (!stream->isInteger() || !ReadStream(InFile(stream->integer, header_), more, dictionary,
+                                                end, section.hybridStream, index)) {
           return false;
         }
         Merge(listed, more, index);
@@ -409,7 +417,7 @@ class ChainReader {
         }
         XrefEntry entry;
         entry.type = XrefEntry::Type::kInFile;
-        entry.offset = *value + header_;
+        entry.offset = InFile(*value, header_);
         entry.generation = static_cast<int>(*generation);
         listed.inUse.push_back({number, entry});
       }
@@ -495,7 +503,7 @@ class ChainReader {
         } else if (type == 1 && second >= 0 && third <= std::numeric_limits<int>::max() &&
                    second <= std::numeric_limits<std::int64_t>::max() - header_) {
           entry.type = XrefEntry::Type::kInFile;
-          entry.offset = second + header_;
+          entry.offset = InFile(second, header_);
           entry.generation = static_cast<int>(third);
         } else if (type == 2 && second >= 0 && second <= std::numeric_limits<int>::max() &&
                    third <= std::numeric_limits<int>::max()) {

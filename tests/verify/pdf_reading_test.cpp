@@ -127,6 +127,27 @@ TEST(PdfReading, RepairsEveryReaderMakesAreNoAmbiguity) {
   }
 }
 
+// Offsets no file can reach, in a file whose header stands after other bytes: each is read as
+// past the end (the header's offset added to them overflows nothing), and the file is rebuilt.
+TEST(PdfReading, OffsetsBeyondEveryFileAfterAShiftedHeader) {
+  Writer writer;
+  writer.Section(Document("1,000 EUR"), "");
+  const std::string clean = "\xEF\xBB\xBF" + writer.bytes();
+  const std::string largest = "9223372036854775807";
+  std::string entry = clean;
+  const std::size_t at = entry.find(" 00000 n", entry.find("xref\n"));
+  entry.replace(at - 10, 10, largest);
+  std::string prev = clean;
+  prev.replace(prev.rfind(" >>\nstartxref"), 0, " /Prev " + largest);
+  for (const auto& [name, bytes] : std::vector<std::pair<const char*, std::string>>{
+           {"startxref", WithStartxref(clean, largest)}, {"entry", entry}, {"/Prev", prev}}) {
+    SCOPED_TRACE(name);
+    PdfRevisionReader file(bytes);
+    ASSERT_TRUE(file.complete()) << file.chain().problem;
+    EXPECT_EQ(ContentOf(file, file.revisions()), "BT (1,000 EUR) Tj ET");
+  }
+}
+
 // A signer that copied a bad startxref into its update's /Prev leaves the bytes before its update
 // to be rebuilt: they make the first revision, the update the second.
 TEST(PdfReading, AnUpdateAfterABrokenChainKeepsItsRevision) {
