@@ -370,6 +370,8 @@ std::string WidgetRectText(const WidgetPlace& place) {
   if (!place.hasRect) return "?";
   const PdfBox& r = place.rect;
   const PdfBox& page = place.pageBox;
-  return Points(r.left - page.left) + ", " + Points(page.top - r.top) + ", " +
-         Points(r.right - page.left) + ", " + Points(page.top - r.bottom);
+  // As the PDF library gives a field's bounds, each truncated: the far edges from the near ones.
+  const double left = std::trunc(r.left - page.left), top = std::trunc(page.top - r.top);
+  return Points(left) + ", " + Points(top) + ", " + Points(left + std::trunc(r.right - r.left)) +
+         ", " + Points(top + std::trunc(r.top - r.bottom));
 }

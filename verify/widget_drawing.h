@@ -67,5 +67,7 @@ std::vector<WidgetPlace> FieldWidgetPlaces(PdfRevisionReader& file, int revision
                                            const std::vector<int>& fieldObjects);
 
 // The widget's rectangle as "left, top, right, bottom": whole points from the top left corner of
-// the page's visible area, the page not turned (as the record names its Rect); "?" without one.
+// the page's visible area, the page not turned (as the record names its Rect), the left and top
+// edges, width and height each truncated as the PDF library gives a field's bounds; "?"
+// without one.
 std::string WidgetRectText(const WidgetPlace& place);
