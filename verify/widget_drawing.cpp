@@ -292,30 +292,43 @@ class WidgetJudge {
   // appearance (a stream, or the state /AS names) rather than building one.
   std::uint32_t Appearances(const PdfObject& widget, bool& normal) {
     std::uint32_t drawing = 0;
-    const PdfObject* appearances = Entry(widget, "AP");
+    const PdfObject* entry = widget.FindSet("AP");
+    const PdfObject* appearances = Follow(entry);
+    if (Unreadable(entry)) return kWidgetUndecodable;
     if (!appearances || !appearances->isDictionary()) return drawing;
+    // A stream's dictionary is a dictionary to mupdf and none to poppler.
+    if (appearances->isStream) drawing |= kWidgetUndecodable;
     const PdfObject* state = Entry(widget, "AS");
     for (const char* key : {"N", "R", "D"}) {
-      const PdfObject* entry = appearances->FindSet(key);
-      const PdfObject* look = Follow(entry);
+      const PdfObject* value = appearances->FindSet(key);
+      const PdfObject* look = Follow(value);
+      if (Unreadable(value)) drawing |= kWidgetUndecodable;
       if (!look) continue;
       if (look->isStream) {
-        drawing |= Stream(*entry, *look);
-        if (key[0] == 'N') normal = true;
+        drawing |= Stream(*value, *look);
+        if (key[0] == 'N' && !appearances->isStream) normal = true;
         continue;
       }
       if (!look->isDictionary()) continue;
       for (std::size_t i = 0; i < look->items.size(); ++i) {
         const PdfObject* stream = Follow(&look->items[i]);
+        if (Unreadable(&look->items[i])) drawing |= kWidgetUndecodable;
         if (!stream || !stream->isStream) continue;
         drawing |= Stream(look->items[i], *stream);
-        if (key[0] == 'N' && state && state->kind == PdfObject::Kind::kName &&
-            state->text == look->keys[i]) {
+        if (key[0] == 'N' && !appearances->isStream && state &&
+            state->kind == PdfObject::Kind::kName && state->text == look->keys[i]) {
           normal = true;
         }
       }
     }
     return drawing;
+  }
+
+  // Whether `value` refers to an object in use that cannot be read here (or by the generation
+  // named): another reader may read something there, and draw it.
+  bool Unreadable(const PdfObject* value) {
+    return value && value->isReference() && file_.VersionOf(value->number, revision_).inUse() &&
+           !file_.Resolve(*value, revision_);
   }
 
   // What one appearance stream draws, judged once however many widgets or states name it.
