@@ -42,6 +42,7 @@ const std::map<std::string, std::vector<std::uint32_t>>& Expected() {
       {"cs-widget-print-only", {kPaint, kText, kPrintOnly}},
       {"cs-widget-screen-only", {kPaint, kText, kScreenOnly}},
       {"cs-widget-beside-text", {kText}},
+      {"cs-widget-beside-text-one-rect", {kText}},
       {"cs-standard-widget-beside-text", {kText}},
       {"cs-widget-minus-bar", {kPaint}},
       {"cs-widget-separation-none", {kPaint}},
