@@ -11,11 +11,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
+#include <tuple>
 
 #include "platform/controls/document_view.h"
 #include "platform/pdflib/pdf_library_binding.h"
 #include "platform/winapi/prompts.h"
 #include "verifier/content_signing_run.h"
+#include "verifier/core/field_view_rect.h"
 #include "verifier/dokmora_dlg.h"
 #include "verifier/ui_text.h"
 #include "verifier/verify_contant_signing_dlg.h"
@@ -64,7 +67,7 @@ std::unique_ptr<ContentSigningRun> CDokmoraDlg::StartContentSigningRun(const QSt
 }
 
 CDokmoraDlg::ContentSigningRead CDokmoraDlg::ReadContentSigningField(
-    const ContentSigningFieldRecord& field, bool mark) {
+    const ContentSigningFieldRecord& field, bool mark, bool widgets) {
   const std::string title = Utf16ToUtf8(field.title);
   if (!field.hasData && field.damaged) {
     // The document holds a value the library will not give: a signature may stand there.
@@ -79,7 +82,9 @@ CDokmoraDlg::ContentSigningRead CDokmoraDlg::ReadContentSigningField(
                        MB_ICONERROR);
     return ContentSigningRead::kUnreadable;
   }
-  if (mark) {
+  if (mark && widgets) {
+    MarkContentSigningWidgets(field);
+  } else if (mark) {
     view_->HighlightRect(field.page, cs.rect.left, cs.rect.top, cs.rect.right, cs.rect.bottom, 1);
   }
   if (cs.signData.empty()) {
@@ -88,6 +93,32 @@ CDokmoraDlg::ContentSigningRead CDokmoraDlg::ReadContentSigningField(
     return ContentSigningRead::kNoSignData;
   }
   return ContentSigningRead::kRead;
+}
+
+void CDokmoraDlg::MarkContentSigningWidgets(const ContentSigningFieldRecord& field) {
+  using Mark = CKvimgctlctrl1::Mark;
+  const ContentSignature& cs = field.cs();
+  const Mark record{field.page, cs.rect.left, cs.rect.top, cs.rect.right, cs.rect.bottom};
+  std::vector<Mark> drawing, quiet;
+  std::set<std::tuple<int, int, int, int, int>> seen{
+      {record.page, record.left, record.top, record.right, record.bottom}};
+  // The record's Rect is not signed, and the widgets may lie anywhere: each is marked where
+  // readers show it.
+  if (field.place.widgets) {
+    for (const WidgetPlace& widget : *field.place.widgets) {
+      const std::optional<Rect32> rect = WidgetViewRect(widget);
+      if (!rect ||
+          !seen.emplace(widget.page, rect->left, rect->top, rect->right, rect->bottom).second) {
+        continue;
+      }
+      (widget.drawing != 0 ? drawing : quiet)
+          .push_back({widget.page, rect->left, rect->top, rect->right, rect->bottom});
+    }
+  }
+  std::vector<Mark> marks = std::move(drawing);
+  marks.push_back(record);
+  marks.insert(marks.end(), quiet.begin(), quiet.end());
+  view_->HighlightRects(marks, 1);
 }
 
 HRESULT CDokmoraDlg::VerifyContentSigning(const QString& path, int& count) {
@@ -108,7 +139,7 @@ HRESULT CDokmoraDlg::VerifyContentSigning(const QString& path, int& count) {
     const ContentSigningFieldRecord& field = run->fields[i];
     const ContentSigningJudgement& verdict = judged[i];
     const ContentSignature& cs = field.cs();
-    const ContentSigningRead read = ReadContentSigningField(field, true);
+    const ContentSigningRead read = ReadContentSigningField(field, true, true);
     if (read == ContentSigningRead::kNoData) continue;
     ++count;
     if (read != ContentSigningRead::kRead) continue;

@@ -252,9 +252,14 @@ class CDokmoraDlg : public QDialog, public ReportSink {
   // A field's record as the run read it (`field.cs()`): kNoData (passed over without a word) for
   // data of one character or none; kUnreadable after message 2054; kNoSignData after message
   // 2436; else kRead. With `mark` the field is marked in the view once its record is read (and
-  // the mark is taken away again for kNoSignData).
+  // the mark is taken away again for kNoSignData): the record's Rect, and with `widgets` (the
+  // integrity check) each widget of the field as well.
   enum class ContentSigningRead { kNoData, kDamaged, kUnreadable, kNoSignData, kRead };
-  ContentSigningRead ReadContentSigningField(const ContentSigningFieldRecord& field, bool mark);
+  ContentSigningRead ReadContentSigningField(const ContentSigningFieldRecord& field, bool mark,
+                                             bool widgets = false);
+  // Marks the record's Rect and, once the record is located, each widget of its field: a widget
+  // that shows something first, so that the view scrolls to it.
+  void MarkContentSigningWidgets(const ContentSigningFieldRecord& field);
   // Showing the signature data (show_signature_data.cpp): the key rule before the encrypted
   // component signatures and the content-signing fields (false: the command ends at once), and
   // one method per source of signatures, in the order the command tries them.

@@ -120,6 +120,36 @@ std::string ChainAmbiguityText(const SigningUpdateChange& change) {
   return LoadString(2552);
 }
 
+// What a widget shows, as words.
+std::string WidgetDrawingText(std::uint32_t drawing) {
+  static constexpr std::pair<std::uint32_t, std::uint32_t> kWords[] = {
+      {kDrawsPaint, 2581},
+      {kDrawsText, 2582},
+      {kDrawsInvisibleText, 2583},
+      {kDrawsXObject, 2584},
+      {kDrawsInlineImage, 2585},
+      {kDrawsUnknownOperator, 2586},
+      {kDrawsUnclear, 2587},
+      {kWidgetNoBBox, 2588},
+      {kWidgetUndecodable, 2589},
+      {kWidgetOptionalContent, 2640},
+      {kWidgetCharacteristics, 2641},
+      {kWidgetBorder, 2642},
+      {kWidgetBuiltFromValue, 2643},
+      {kWidgetActions, 2644},
+      {kWidgetPrintOnly, 2645},
+      {kWidgetScreenOnly, 2646},
+      {kWidgetHiddenFlags, 2647},
+  };
+  std::string words;
+  for (const auto& [bit, text] : kWords) {
+    if ((drawing & bit) == 0) continue;
+    if (!words.empty()) words += ", ";
+    words += LoadString(text);
+  }
+  return words;
+}
+
 std::string OtherReadingText(const SigningUpdateChange& change) {
   if (change.object > 0) return FormatText(LoadString(2559), {change.object});
   return LoadString(change.from == 1 ? 2560 : 2561);
@@ -184,6 +214,10 @@ std::string UpdateChangeText(const SigningUpdateChange& change) {
       return FormatText(LoadString(2563), {change.page});
     case Kind::kInkRemoved:
       return FormatText(LoadString(2564), {change.page});
+    case Kind::kWidgetDraws:
+      return FormatText(
+          LoadString(2580),
+          {change.page, change.what, WidgetDrawingText(static_cast<std::uint32_t>(change.from))});
   }
   return FormatText(LoadString(2514), {change.object});
 }

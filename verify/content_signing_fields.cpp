@@ -360,6 +360,7 @@ void LocateContentSigningRevisions(DocumentRevisions& revisions,
     place.updateChanges = update->second.changes;
     place.updateChangesUnnamed = update->second.unnamed;
     place.notDrawn = update->second.notDrawn;
+    place.widgets = update->second.widgets;
   }
 }
 

@@ -46,6 +46,9 @@ struct ContentSigningPlace {
   // Why the pages could not be drawn to compare them with the revision before the record's
   // update (then `updateChecked` is false); empty when they were or needed not be.
   std::string notDrawn;
+  // The widgets of the record's field on the pages, with what each shows (null when the update
+  // was not checked).
+  std::shared_ptr<const std::vector<WidgetPlace>> widgets;
   // Where the file's "%%EOF" markers and its cross-reference chain disagree: the first
   // kMostDisagreementsNamed places, and how many more there are (a forger can write as many
   // markers as he likes).

@@ -715,18 +715,26 @@ SigningUpdateFindings CheckSigningUpdate(PdfRevisionReader& file, const Revision
       break;
     }
   }
-  if (revision == 1) {
-    found.checked = !file.exhausted();
-    return found;
+  // Whatever the field's widgets show was added to the image the pad signed.
+  auto widgets =
+      std::make_shared<std::vector<WidgetPlace>>(FieldWidgetPlaces(file, revision, fieldObjects));
+  std::vector<Change> drawing;
+  for (const WidgetPlace& place : *widgets) {
+    if (place.drawing == 0) continue;
+    drawing.push_back({Kind::kWidgetDraws, place.page, place.object, WidgetRectText(place),
+                       static_cast<std::int64_t>(place.drawing)});
   }
-  std::vector<Change> changes = UpdateCheck(file, history, revision, fieldObjects).Run();
+  found.widgets = std::move(widgets);
+  std::vector<Change> changes;
+  if (revision > 1) changes = UpdateCheck(file, history, revision, fieldObjects).Run();
   found.changes.insert(found.changes.end(), changes.begin(), changes.end());
+  found.changes.insert(found.changes.end(), drawing.begin(), drawing.end());
   // A forger can make thousands of changes; the verdict names the first of them and counts the
   // rest.
   if (found.changes.size() > kMostUpdateChangesNamed) {
     found.unnamed = found.changes.size() - kMostUpdateChangesNamed;
     found.changes.resize(kMostUpdateChangesNamed);
   }
-  found.checked = !file.exhausted() && history.complete;
+  found.checked = !file.exhausted() && (revision == 1 || history.complete);
   return found;
 }

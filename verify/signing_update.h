@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@
 
 #include "verify/pdf_revision_reader.h"
 #include "verify/revision_history.h"
+#include "verify/widget_drawing.h"
 
 struct SigningUpdateChange {
   enum class Kind : std::uint8_t {
@@ -58,6 +60,9 @@ struct SigningUpdateChange {
     kPageCountDiffers,  // the document has another number of pages
     kPageDrawn,         // page `page` draws otherwise outside the field's widget
     kInkRemoved,        // the field's widget on page `page` covers what the signed page showed
+    // What the field's widgets show, which the pad did not sign:
+    kWidgetDraws,  // widget `object` on page `page` at `what` (WidgetRectText) shows something
+                   // (`from`: its ContentDrawing and WidgetDrawing bits)
   };
   SigningUpdateChange() = default;
   SigningUpdateChange(Kind kind, int page = 0, int object = 0, std::string what = {},
@@ -81,6 +86,9 @@ struct SigningUpdateFindings {
   // Why the pages could not be drawn to compare them with the signed revision (`checked` is
   // then false); empty when they were, or did not need to be.
   std::string notDrawn;
+  // Every widget of the field on the pages, with what it shows (shared: every field that holds
+  // the record keeps it).
+  std::shared_ptr<const std::vector<WidgetPlace>> widgets;
 
   // Adds `more` to the changes, named while fewer than kMostUpdateChangesNamed are.
   void Add(const std::vector<SigningUpdateChange>& more);

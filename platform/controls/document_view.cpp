@@ -73,7 +73,7 @@ int CKvimgctlctrl1::present(std::unique_ptr<DocumentPages> pages, Kind kind) {
 void CKvimgctlctrl1::CloseDocument() {
   pages_.reset();
   kind_ = Kind::None;
-  highlight_.reset();
+  highlights_.clear();
   cache_.clear();
   pageRects_.clear();
   contentSize_ = QSize();
@@ -88,14 +88,35 @@ int CKvimgctlctrl1::GetPageCount() const {
 
 int CKvimgctlctrl1::HighlightRect(int page, int left, int top, int right, int bottom, int mode) {
   if (!pages_ || page < 1 || page > pages_->count()) return -1;
-  highlight_ =
-      Highlight{page, QRectF(QPointF(left, top), QPointF(right, bottom)).normalized(), mode};
-  if (layout_ == kSinglePage && currentPage_ != page - 1) {
-    currentPage_ = page - 1;
+  HighlightRects({Mark{page, left, top, right, bottom}}, mode);
+  return 0;
+}
+
+int CKvimgctlctrl1::HighlightRects(const std::vector<Mark>& marks, int mode) {
+  highlights_.clear();
+  for (const Mark& mark : marks) {
+    if (!pages_ || mark.page < 1 || mark.page > pages_->count()) continue;
+    highlights_.push_back(Highlight{
+        mark.page,
+        QRectF(QPointF(mark.left, mark.top), QPointF(mark.right, mark.bottom)).normalized(), mode});
+  }
+  if (!highlights_.empty()) scrollIntoView(highlights_.front());
+  viewport()->update();
+  for (const Mark& mark : marks) {
+    if (pages_ && mark.page >= 1 && mark.page <= pages_->count()) {
+      emit highlighted(mark.page, mark.left, mark.top, mark.right, mark.bottom);
+    }
+  }
+  return static_cast<int>(highlights_.size());
+}
+
+void CKvimgctlctrl1::scrollIntoView(const Highlight& highlight) {
+  if (layout_ == kSinglePage && currentPage_ != highlight.page - 1) {
+    currentPage_ = highlight.page - 1;
     relayout();
   }
   // Scroll the mark into view, centred when it was not visible at all.
-  if (const auto r = highlightViewportRect()) {
+  if (const auto r = viewportRectOf(highlight)) {
     const QRect visible = viewport()->rect();
     if (!visible.contains(*r)) {
       const QPoint centre = r->center() - visible.center();
@@ -103,13 +124,10 @@ int CKvimgctlctrl1::HighlightRect(int page, int left, int top, int right, int bo
       verticalScrollBar()->setValue(verticalScrollBar()->value() + centre.y());
     }
   }
-  viewport()->update();
-  emit highlighted(page, left, top, right, bottom);
-  return 0;
 }
 
 void CKvimgctlctrl1::ClearHighlight() {
-  highlight_.reset();
+  highlights_.clear();
   viewport()->update();
   emit highlightCleared();
 }
@@ -125,13 +143,26 @@ void CKvimgctlctrl1::SetOption17(short zoom) {
 }
 
 std::optional<QRect> CKvimgctlctrl1::highlightViewportRect() const {
-  if (!highlight_ || !pages_) return std::nullopt;
-  const int index = highlight_->page - 1;
+  if (highlights_.empty()) return std::nullopt;
+  return viewportRectOf(highlights_.front());
+}
+
+std::vector<QRect> CKvimgctlctrl1::highlightViewportRects() const {
+  std::vector<QRect> rects;
+  for (const Highlight& highlight : highlights_) {
+    if (const auto r = viewportRectOf(highlight)) rects.push_back(*r);
+  }
+  return rects;
+}
+
+std::optional<QRect> CKvimgctlctrl1::viewportRectOf(const Highlight& highlight) const {
+  if (!pages_) return std::nullopt;
+  const int index = highlight.page - 1;
   if (!isLaidOut(index)) return std::nullopt;
   const QRect page = pageContentRect(index);
   const Rect32 pageRect{page.left(), page.top(), page.left() + page.width(),
                         page.top() + page.height()};
-  const QRectF r = highlight_->rect;
+  const QRectF r = highlight.rect;
   // A signature may name any edges: only the part on its page is marked.
   const auto mark =
       controls::MarkOnPage(r.left(), r.top(), r.right(), r.bottom(), scale_, pageRect);
@@ -262,10 +293,12 @@ void CKvimgctlctrl1::paintEvent(QPaintEvent* event) {
       painter.drawImage(target, image);
     }
   }
-  if (const auto r = highlightViewportRect()) {
-    if (highlight_->mode == 1) painter.fillRect(*r, kHighlightFill);
-    QPen frame(kHighlightFrame, kHighlightFrameWidth);
-    frame.setJoinStyle(Qt::MiterJoin);
+  QPen frame(kHighlightFrame, kHighlightFrameWidth);
+  frame.setJoinStyle(Qt::MiterJoin);
+  for (const Highlight& highlight : highlights_) {
+    const auto r = viewportRectOf(highlight);
+    if (!r || !r->adjusted(-4, -4, 4, 4).intersects(visible)) continue;
+    if (highlight.mode == 1) painter.fillRect(*r, kHighlightFill);
     painter.setPen(frame);
     painter.setBrush(Qt::NoBrush);
     // The frame lies outside the rectangle, so the marked content stays visible.

@@ -63,7 +63,18 @@ class CKvimgctlctrl1 : public QAbstractScrollArea {
   // workflows use and draws the mark filled. Any edges, in any order: what lies off the page is
   // not drawn. 0, or -1 for a page that does not exist (nothing is marked then).
   int HighlightRect(int page, int left, int top, int right, int bottom, int mode);
+  // Takes every mark away.
   void ClearHighlight();
+
+  // One rectangle to mark: its page (from 1) and edges, as HighlightRect takes them.
+  struct Mark {
+    int page = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;
+  };
+  // Marks all of `marks` at once in place of what was marked (a signature that lies in several
+  // places), each as HighlightRect marks one, and scrolls the first into view. Marks on pages
+  // that do not exist are left out; the number marked.
+  int HighlightRects(const std::vector<Mark>& marks, int mode);
 
   void SetOption16(int layout);
   void SetOption17(short zoom);
@@ -74,6 +85,8 @@ class CKvimgctlctrl1 : public QAbstractScrollArea {
   // The marked rectangle in viewport pixels, when one is marked: only its part on its page, and
   // nothing when no part of it lies on the page.
   std::optional<QRect> highlightViewportRect() const;
+  // Every marked rectangle so, in the order marked, leaving out those with no part on their page.
+  std::vector<QRect> highlightViewportRects() const;
   // The page's area in viewport pixels (page from 1); empty for a page not laid out.
   QRect pageViewportRect(int page) const;
 
@@ -104,6 +117,8 @@ class CKvimgctlctrl1 : public QAbstractScrollArea {
   bool isLaidOut(int index) const;
   const QImage& renderedPage(int index);
   QRect toViewport(const QRect& contentRect) const;
+  std::optional<QRect> viewportRectOf(const Highlight& highlight) const;
+  void scrollIntoView(const Highlight& highlight);
 
   std::unique_ptr<DocumentPages> pages_;
   Kind kind_ = Kind::None;
@@ -114,5 +129,5 @@ class CKvimgctlctrl1 : public QAbstractScrollArea {
   std::vector<QRect> pageRects_;  // content coordinates, one per page
   QSize contentSize_;
   QHash<int, QImage> cache_;  // rendered pages at scale_
-  std::optional<Highlight> highlight_;
+  std::vector<Highlight> highlights_;
 };

@@ -3,7 +3,8 @@
 //   content_signing_shot OUTDIR DOCUMENT [PADMAKERS]
 // opens DOCUMENT in Dokmora (a scratch profile in OUTDIR; PADMAKERS, when given, is the folder of
 // trusted pad-maker certificates), runs the integrity check and writes the screen with each
-// result dialog as OUTDIR/content-signing-N.png (N from 1), pressing "Next" after each. Exit
+// result dialog as OUTDIR/content-signing-N.png (N from 1), and the main window's document view
+// with the field's marks as OUTDIR/content-signing-N-view.png, pressing "Next" after each. Exit
 // status 1 when no result dialog came or a picture could not be written.
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QSettings>
 #include <QTimer>
 
+#include "platform/controls/document_view.h"
 #include "platform/controls/qt_prompts.h"
 #include "verifier/dokmora_dlg.h"
 #include "verifier/shot_support.h"
@@ -48,8 +50,12 @@ int main(int argc, char** argv) {
     if (result == nullptr || result == seen) return;
     seen = result;
     QTimer::singleShot(600, [&, result] {
+      // The screen, and the main window's document view with the field's marks, which the
+      // result dialog covers on the screen.
+      const QString view = out.filePath(QString("content-signing-%1-view.png").arg(saved + 1));
       if (verifier_shots::GrabScreen(
-              out.filePath(QString("content-signing-%1.png").arg(saved + 1)))) {
+              out.filePath(QString("content-signing-%1.png").arg(saved + 1))) &&
+          dialog.view()->grab().save(view)) {
         ++saved;
       } else {
         failed = true;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <deque>
+#include <sstream>
 
 #include "platform/controls/document_view.h"
 #include "platform/winapi/format_text.h"
@@ -20,6 +21,7 @@
 #include "support/test_paths.h"
 #include "tests/keys/content_signing_fixtures.h"
 #include "tests/keys/key_fixtures.h"
+#include "tests/keys/widget_forgery_fixtures.h"
 #include "tests/support/test_support.h"
 #include "tests/verifier/gui_harness.h"
 #include "tests/verifier/workflow_log.h"
@@ -41,6 +43,7 @@ struct ResultShown {
   int pages = 0;
   std::map<std::string, std::string> statics;
   bool fieldMarked = false;  // the main window's view kept the field marked meanwhile
+  std::size_t marks = 0;     // how many rectangles it kept marked
   QImage picture;
   std::uint32_t revisionLength = 0;  // what "Save revision..." saves
 };
@@ -73,6 +76,7 @@ class ResultWatch {
       seen.statics[id] = dialog->findChild<QLabel*>(id)->text().toStdString();
     }
     seen.fieldMarked = harness_.dlg().view()->highlightViewportRect().has_value();
+    seen.marks = harness_.dlg().view()->highlightViewportRects().size();
     seen.revisionLength = dialog->revisionLength;
     QApplication::processEvents();
     seen.picture = dialog->grab().toImage();
@@ -135,7 +139,11 @@ class ContentSigningCheck : public ::testing::Test {
   // `events` then holds what the run did.
   std::vector<ResultShown> Check(DialogHarness& h, const std::string& document,
                                  std::deque<int> answers = {}) {
-    h.Open(ContentSigned(document));
+    return CheckFile(h, ContentSigned(document), std::move(answers));
+  }
+  std::vector<ResultShown> CheckFile(DialogHarness& h, const std::filesystem::path& document,
+                                     std::deque<int> answers = {}) {
+    h.Open(document);
     EXPECT_TRUE(h.dlg().hasContentSigning()) << document;
     h.prompts.clear();
     WorkflowLog log(h);
@@ -170,6 +178,36 @@ TEST_F(ContentSigningCheck, AValidFieldShowsItsImageAndVerdict) {
   // which fills the dialog's left part.
   const QRect viewArea(10, 10, r.picture.width() / 2 - 20, r.picture.height() / 2);
   EXPECT_TRUE(ShowsRedBar(r.picture, viewArea));
+  EXPECT_FALSE(h.dlg().view()->highlightViewportRect().has_value());
+}
+
+// The check marks every widget of the field besides the record's Rect, the widgets that show
+// something first, so that the view scrolls to them; they stay marked while the verdict shows.
+TEST_F(ContentSigningCheck, EveryWidgetOfTheFieldIsMarked) {
+  DialogHarness h("cs-widget-marks", Settings());
+  ASSERT_TRUE(h.Init());
+  const std::string name = "cs-widget-beside-text";
+  const std::map<std::string, std::string> facts = keytest::WidgetForgeryFacts(name);
+  const std::vector<ResultShown> shown = CheckFile(h, keytest::WidgetForgery(name));
+  std::vector<std::string> rects, expected;
+  std::istringstream in(facts.at("widgetRects"));
+  for (std::string rect; std::getline(in, rect, ';');) {
+    rects.push_back(rect);
+    rect.erase(std::remove(rect.begin(), rect.end(), ','), rect.end());
+    expected.push_back("mark 1 " + rect);
+  }
+  ASSERT_EQ(rects.size(), 2u);
+  expected.push_back(Mark("cs-valid", "ondrevik_CS_1"));
+  expected.push_back("result " + kChangedHead);
+  expected.push_back("unmark");
+  EXPECT_EQ(events, expected);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].marks, 3u);
+  EXPECT_EQ(shown[0].bitmap, dokmora::kIdCrcWarning);
+  for (const std::string& rect : rects) {
+    EXPECT_TRUE(Contains(shown[0].text, FormatText(LoadString(2580), {1, rect, LoadString(2582)})))
+        << shown[0].text;
+  }
   EXPECT_FALSE(h.dlg().view()->highlightViewportRect().has_value());
 }
 

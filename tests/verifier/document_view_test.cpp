@@ -1,13 +1,16 @@
 // The document view on its own: loading from a file and from memory, page counts, closing,
-// and marks in TIFF pixels.
+// and marks in TIFF pixels, one or several at once.
 
 #include "platform/controls/document_view.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QScrollBar>
 #include <QTest>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "tests/verifier/dokmora_fixtures.h"
 #include "tests/verifier/gui_harness.h"
@@ -149,3 +152,51 @@ TEST(DocumentView, AMarkOffItsPageIsNotDrawn) {
 }
 
 }  // namespace
+
+// Several rectangles are marked at once, each on its own page and each tinted; the first is
+// scrolled into view, one on a page that does not exist is left out, a single mark takes their
+// place and ClearHighlight takes every one away.
+TEST(DocumentView, SeveralMarksAtOnce) {
+  GuiApp();
+  ShownView v;
+  ASSERT_EQ(v.view.LoadDocument(Path(Document("sealed.tif"))), CKvimgctlctrl1::kShown);
+  v.view.SetOption17(CKvimgctlctrl1::kActualSize);
+  std::vector<std::pair<int, QRect>> seen;
+  QObject::connect(&v.view, &CKvimgctlctrl1::highlighted,
+                   [&](int page, int left, int top, int right, int bottom) {
+                     seen.emplace_back(page, QRect(QPoint(left, top), QPoint(right, bottom)));
+                   });
+  const std::vector<CKvimgctlctrl1::Mark> marks = {
+      {2, 100, 120, 300, 180}, {1, 20, 30, 60, 50}, {3, 0, 0, 10, 10}, {1, 200, 40, 260, 90}};
+  EXPECT_EQ(v.view.HighlightRects(marks, 1), 3);
+  EXPECT_EQ(seen.size(), 3u);
+  ASSERT_EQ(v.view.highlightViewportRects().size(), 3u);
+  const auto first = v.view.highlightViewportRect();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_TRUE(v.view.viewport()->rect().contains(*first));
+  EXPECT_EQ(*first, v.view.highlightViewportRects().front());
+  const QRect page2 = v.view.pageViewportRect(2);
+  const double scale = v.view.zoomFactor();
+  EXPECT_NEAR(first->left() - page2.left(), 100 * scale, 1.5);
+
+  // Both marks of page 1 are tinted once page 1 is in view.
+  v.view.verticalScrollBar()->setValue(0);
+  const QImage image = v.view.viewport()->grab().toImage();
+  const std::vector<QRect> rects = v.view.highlightViewportRects();
+  int tinted = 0;
+  for (const QRect& r : rects) {
+    if (!image.rect().contains(r.center()) || !v.view.pageViewportRect(1).contains(r)) continue;
+    const QColor c = image.pixelColor(r.center());
+    if (c.red() > c.blue() + 40) ++tinted;
+  }
+  EXPECT_EQ(tinted, 2);
+
+  ASSERT_EQ(v.view.HighlightRect(1, 20, 30, 60, 50, 1), 0);
+  EXPECT_EQ(v.view.highlightViewportRects().size(), 1u);
+  EXPECT_EQ(v.view.HighlightRects(marks, 1), 3);
+  v.view.ClearHighlight();
+  EXPECT_TRUE(v.view.highlightViewportRects().empty());
+  EXPECT_FALSE(v.view.highlightViewportRect().has_value());
+  EXPECT_EQ(v.view.HighlightRects({{5, 0, 0, 1, 1}}, 1), 0);
+  EXPECT_TRUE(v.view.highlightViewportRects().empty());
+}

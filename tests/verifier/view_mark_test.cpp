@@ -2,15 +2,17 @@
 // signature, a content-signing field and a PDF signature field on a page of each rotation give
 // (read from documents of tests/fixtures/make_hostile_sources.py as the verifier reads them: far
 // off the page, covering far more than it, corners swapped, and ordinary ones) turned into
-// pixels of a laid-out page at every scale the view uses. Built in the sanitizer build, where no
-// edge may overflow.
+// pixels of a laid-out page at every scale the view uses, and where a content-signing field's
+// widgets are marked. Built in the sanitizer build, where no edge may overflow.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +27,8 @@
 #include "tests/verifier/source_fixtures.h"
 #include "verifier/core/field_view_rect.h"
 #include "verify/content_signature.h"
+#include "verify/pdf_revision_reader.h"
+#include "verify/widget_drawing.h"
 
 namespace {
 
@@ -201,3 +205,44 @@ TEST(ViewMark, NothingForAnEmptyPageOrAScaleThatIsNoNumber) {
 }
 
 }  // namespace
+
+// A content-signing field's widgets are marked from the revision reader's reading of them: a
+// widget that is its field's only one lies where the library's bounds put the field, on pages
+// turned by 90, 270, -90 (with a crop box) and 180 degrees and on one whose crop box is wider
+// than its media box (rotated.pdf).
+TEST(ViewMark, AWidgetLiesWhereTheLibraryPutsItsField) {
+  const std::filesystem::path document = FieldDir() / "rotated.pdf";
+  const std::unique_ptr<PdfRevisionReader> file = PdfRevisionReader::Open(document);
+  ASSERT_TRUE(file && file->complete());
+  const int library = DPLCreateLibrary();
+  const std::u16string path = document.u16string();
+  ASSERT_EQ(DPLLoadFromFile(library, path.c_str(), u""), 1);
+  const int count = DPLFormFieldCount(library);
+  ASSERT_EQ(count, 5);
+  std::set<int> rotations;
+  for (int i = 1; i <= count; ++i) {
+    SCOPED_TRACE(i);
+    DPLSetOrigin(library, DPL_ORIGIN_TOP_LEFT);
+    const int page = DPLGetFormFieldPage(library, i);
+    const int rotation = DPLPageRotation(library);
+    rotations.insert(rotation);
+    dokmora::FieldBounds bounds;
+    bounds.left = DPLGetFormFieldBound(library, i, DPL_BOUND_LEFT);
+    if (rotation == 90 || rotation == 270) DPLSetOrigin(library, DPL_ORIGIN_BOTTOM_LEFT_ALT);
+    bounds.top = DPLGetFormFieldBound(library, i, DPL_BOUND_TOP);
+    bounds.width = DPLGetFormFieldBound(library, i, DPL_BOUND_WIDTH);
+    bounds.height = DPLGetFormFieldBound(library, i, DPL_BOUND_HEIGHT);
+    const std::optional<Rect32> field =
+        dokmora::FieldViewRect(rotation, bounds, DPLPageWidth(library), DPLPageHeight(library));
+    ASSERT_TRUE(field);
+
+    // The fields are objects 40 to 44, each its own widget.
+    const std::vector<WidgetPlace> widgets = FieldWidgetPlaces(*file, file->revisions(), {39 + i});
+    ASSERT_EQ(widgets.size(), 1u);
+    EXPECT_EQ(widgets[0].page, page);
+    EXPECT_EQ(widgets[0].rotation, rotation);
+    EXPECT_EQ(dokmora::WidgetViewRect(widgets[0]), field);
+  }
+  EXPECT_EQ(rotations, (std::set<int>{0, 90, 180, 270}));
+  DPLReleaseLibrary(library);
+}

@@ -65,4 +65,17 @@ std::optional<Rect32> FieldViewRect(int rotation, const FieldBounds& bounds, dou
   return Rect32{Saturate(left), Saturate(top), Saturate(right), Saturate(bottom)};
 }
 
+std::optional<Rect32> WidgetViewRect(const WidgetPlace& widget) {
+  if (!widget.hasRect) return std::nullopt;
+  const PdfBox& r = widget.rect;
+  const PdfBox& page = widget.pageBox;
+  const bool turned = widget.rotation == 90 || widget.rotation == 270;
+  FieldBounds bounds;
+  bounds.left = r.left - page.left;
+  bounds.top = turned ? r.top - page.bottom : page.top - r.top;
+  bounds.width = r.right - r.left;
+  bounds.height = r.top - r.bottom;
+  return FieldViewRect(widget.rotation, bounds, page.right - page.left, page.top - page.bottom);
+}
+
 }  // namespace dokmora

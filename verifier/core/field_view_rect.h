@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "signdata/rect32.h"
+#include "verify/widget_drawing.h"
 
 namespace dokmora {
 
@@ -36,5 +37,12 @@ struct FieldBounds {
 // mark.
 std::optional<Rect32> FieldViewRect(int rotation, const FieldBounds& bounds, double pageWidth,
                                     double pageHeight);
+
+// Where one widget of a field lies in the view: its /Rect measured on its page as the PDF
+// library measures a field's bounds (from the visible area's corners, the top from the upper
+// edge, or for a page turned by 90 or 270 degrees from the lower one), then FieldViewRect. So
+// a widget that is the field's only one lies where GetFieldViewRect puts the field. Nothing
+// for a widget without a rectangle.
+std::optional<Rect32> WidgetViewRect(const WidgetPlace& widget);
 
 }  // namespace dokmora
