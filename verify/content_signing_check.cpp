@@ -186,7 +186,7 @@ std::string UpdateChangeText(const SigningUpdateChange& change) {
       return FormatText(LoadString(2564), {change.page});
     case Kind::kPagePrinted:
       return FormatText(LoadString(2630), {change.page});
-    case Kind::kPrintedInkRemoved:
+    case Kind::kPrintInkRemoved:
       return FormatText(LoadString(2631), {change.page});
   }
   return FormatText(LoadString(2514), {change.object});

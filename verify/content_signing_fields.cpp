@@ -256,7 +256,7 @@ void CompareWhatIsDrawn(PdfRevisionReader& file, int revision, const std::vector
                            difference.page});
         break;
       case DrawnPageDifference::Kind::kInkRemoved:
-        changes.push_back({print(difference) ? SigningUpdateChange::Kind::kPrintedInkRemoved
+        changes.push_back({print(difference) ? SigningUpdateChange::Kind::kPrintInkRemoved
                                              : SigningUpdateChange::Kind::kInkRemoved,
                            difference.page});
         break;

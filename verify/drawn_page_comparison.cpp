@@ -546,12 +546,16 @@ DrawnPageComparison Compare(std::string_view current, std::string_view signedRev
       return result;
     }
   }
-  // In page order; on one page the screen's findings before the print's.
+  result.compared = true;
+  return result;
+}
+
+// The differences in page order, whether or not the comparison got through: on one page the
+// screen's findings before the print's.
+void InPageOrder(DrawnPageComparison& result) {
   std::stable_sort(
       result.differences.begin(), result.differences.end(),
       [](const DrawnPageDifference& a, const DrawnPageDifference& b) { return a.page < b.page; });
-  result.compared = true;
-  return result;
 }
 
 }  // namespace
@@ -565,7 +569,9 @@ DrawnPageComparison CompareDrawnPages(std::string_view current, std::string_view
                                       const std::vector<InkArea>& inkAreas,
                                       const PageDrawLimits& limits) {
   try {
-    return Compare(current, signedRevision, inkAreas, limits);
+    DrawnPageComparison result = Compare(current, signedRevision, inkAreas, limits);
+    InPageOrder(result);
+    return result;
   } catch (const std::bad_alloc&) {
     DrawnPageComparison result;
     result.problem = "out of memory while drawing the pages";

@@ -55,12 +55,12 @@ struct SigningUpdateChange {
     kOtherReading,       // qpdf reads revision `page` otherwise: object `object`, or (0) its
                          // table as a whole
     // What poppler draws, compared with the signed revision:
-    kPageCountDiffers,   // the document has another number of pages
-    kPageDrawn,          // page `page` draws otherwise outside the field's widget
-    kInkRemoved,         // the field's widget on page `page` covers what the signed page showed
-    kPagePrinted,        // page `page` prints otherwise outside the field's widget
-    kPrintedInkRemoved,  // as printed, the field's widget on page `page` covers what the signed
-                         // page showed
+    kPageCountDiffers,  // the document has another number of pages
+    kPageDrawn,         // page `page` draws otherwise outside the field's widget
+    kInkRemoved,        // the field's widget on page `page` covers what the signed page showed
+    kPagePrinted,       // page `page` prints otherwise outside the field's widget
+    kPrintInkRemoved,   // printed, the field's widget on page `page` covers what the signed
+                        // page showed
   };
   SigningUpdateChange() = default;
   SigningUpdateChange(Kind kind, int page = 0, int object = 0, std::string what = {},

@@ -210,6 +210,36 @@ TEST(DrawnPageComparison, InkAreasFollowTheTurnAndCropOfThePage) {
   }
 }
 
+// A field may have thousands of widgets, overlapping anywhere: the areas count as the one region
+// they cover together. The strokes' area cut into overlapping quarters, each given 2,000 times,
+// judges as the area itself; 8,000 areas over the whole page allow the strokes and still find
+// the text whited out.
+TEST(DrawnPageComparison, ManyAreasJudgeAsTheRegionTheyCover) {
+  for (int rotate : {0, 90}) {
+    const std::string turned = "turned" + std::to_string(rotate);
+    SCOPED_TRACE(turned);
+    for (const char* kind : {"strokes", "whiteout"}) {
+      SCOPED_TRACE(kind);
+      const Pair pair = Load(turned + "-" + kind);
+      ASSERT_EQ(pair.areas.size(), 1u);
+      const InkArea area = pair.areas[0];
+      const double midX = (area.left + area.right) / 2, midY = (area.bottom + area.top) / 2;
+      std::vector<InkArea> quarters;
+      for (int copy = 0; copy < 2000; ++copy) {
+        quarters.push_back({1, area.left, area.bottom, midX + 3, midY + 3});
+        quarters.push_back({1, midX - 3, area.bottom, area.right, midY + 3});
+        quarters.push_back({1, area.left, midY - 3, midX + 3, area.top});
+        quarters.push_back({1, midX - 3, midY - 3, area.right, area.top});
+      }
+      const std::string alone = Describe(Compare(pair, pair.areas));
+      EXPECT_EQ(alone, std::string(kind) == "strokes" ? "" : "ink@1");
+      EXPECT_EQ(Describe(Compare(pair, quarters)), alone);
+      const std::vector<InkArea> page(8000, InkArea{1, -1e6, -1e6, 1e6, 1e6});
+      EXPECT_EQ(Describe(Compare(pair, page)), alone);
+    }
+  }
+}
+
 // Areas as a forged or careless caller might give them: what lies beyond the page is clamped to
 // it, corners come in either order, an area of no number or of another page allows nothing.
 TEST(DrawnPageComparison, AreasOfAnyValueAreBoundToTheirPage) {
