@@ -10,7 +10,7 @@ PACKAGES=(
   # libraries
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libglu1-mesa-dev
   zlib1g-dev libssl-dev openssl libcrypto++-dev libpugixml-dev libqpdf-dev qpdf
-  libpoppler-qt6-dev libpoppler-cpp-dev libtiff-dev qt6-translations-l10n
+  libpoppler-qt6-dev libpoppler-cpp-dev libpoppler-glib-dev libtiff-dev qt6-translations-l10n
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils x11-apps imagemagick libgl1-mesa-dri mesa-utils

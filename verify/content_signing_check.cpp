@@ -218,6 +218,10 @@ std::string UpdateChangeText(const SigningUpdateChange& change) {
       return FormatText(
           LoadString(2580),
           {change.page, change.what, WidgetDrawingText(static_cast<std::uint32_t>(change.from))});
+    case Kind::kPagePrinted:
+      return FormatText(LoadString(2630), {change.page});
+    case Kind::kPrintInkRemoved:
+      return FormatText(LoadString(2631), {change.page});
   }
   return FormatText(LoadString(2514), {change.object});
 }

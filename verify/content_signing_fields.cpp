@@ -222,8 +222,9 @@ std::vector<InkArea> WidgetAreas(PdfRevisionReader& file, int revision,
   return areas;
 }
 
-// What poppler draws of the document as it is now, against the revision before the record's
-// update: every page alike, but inside the field's widgets, where ink may only be added.
+// What poppler draws of the document as it is now, on screen and in print, against the revision
+// before the record's update: every page alike, but inside the field's widgets, where ink may
+// only be added.
 void CompareWhatIsDrawn(PdfRevisionReader& file, int revision, const std::vector<int>& lineage,
                         SigningUpdateFindings& findings) {
   const std::string_view bytes = file.bytes();
@@ -231,17 +232,33 @@ void CompareWhatIsDrawn(PdfRevisionReader& file, int revision, const std::vector
   const DrawnPageComparison drawn =
       CompareDrawnPages(bytes, signedRevision, WidgetAreas(file, revision, lineage));
   std::vector<SigningUpdateChange> changes;
+  const auto print = [](const DrawnPageDifference& difference) {
+    return difference.drawing == PageDrawing::kPrint;
+  };
+  // A page printed as it is drawn otherwise is named once, as drawn: the print's finding is
+  // news only where the screen shows the page as signed.
+  std::set<std::pair<int, DrawnPageDifference::Kind>> onScreen;
   for (const DrawnPageDifference& difference : drawn.differences) {
+    if (!print(difference)) onScreen.emplace(difference.page, difference.kind);
+  }
+  for (const DrawnPageDifference& difference : drawn.differences) {
+    if (print(difference) && onScreen.count({difference.page, difference.kind})) continue;
     switch (difference.kind) {
       case DrawnPageDifference::Kind::kPageCount:
         changes.push_back({SigningUpdateChange::Kind::kPageCountDiffers, drawn.pages});
         break;
       case DrawnPageDifference::Kind::kPageSize:
-      case DrawnPageDifference::Kind::kPixels:
         changes.push_back({SigningUpdateChange::Kind::kPageDrawn, difference.page});
         break;
+      case DrawnPageDifference::Kind::kPixels:
+        changes.push_back({print(difference) ? SigningUpdateChange::Kind::kPagePrinted
+                                             : SigningUpdateChange::Kind::kPageDrawn,
+                           difference.page});
+        break;
       case DrawnPageDifference::Kind::kInkRemoved:
-        changes.push_back({SigningUpdateChange::Kind::kInkRemoved, difference.page});
+        changes.push_back({print(difference) ? SigningUpdateChange::Kind::kPrintInkRemoved
+                                             : SigningUpdateChange::Kind::kInkRemoved,
+                           difference.page});
         break;
     }
   }

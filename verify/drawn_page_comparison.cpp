@@ -1,15 +1,8 @@
 #include "verify/drawn_page_comparison.h"
 
 #include <malloc.h>
-#include <poppler-document.h>
-#include <poppler-global.h>
-#include <poppler-image.h>
-#include <poppler-page-renderer.h>
-#include <poppler-page.h>
-#include <poppler-rectangle.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -53,46 +46,9 @@ constexpr int kAreaMargin = 2;
 
 constexpr int kMaxDpi = 2400;
 // Beyond this a page's image (4 bytes a pixel) would no longer be a sane allocation, whatever the
-// caller allows.
+// caller allows. A pixel's index fits 32 bits below it.
 constexpr std::int64_t kMaxPixelsAtAll = 500'000'000;
-
-// Poppler reports every flaw of a document on standard error; the verdict speaks for us.
-void DropPopplerMessage(const std::string& /*message*/, void* /*closure*/) {}
-
-void SilencePoppler() {
-  // The hook is poppler-cpp's own process-wide setting; set it once, before any document loads.
-  static const bool silenced = [] {
-    poppler::set_debug_error_function(DropPopplerMessage, nullptr);
-    return true;
-  }();
-  (void)silenced;
-}
-
-struct LoadedDocument {
-  std::unique_ptr<poppler::document> document;
-  std::string problem;
-};
-
-LoadedDocument Load(std::string_view bytes, const std::string& which) {
-  LoadedDocument loaded;
-  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
-    loaded.problem =
-        "the " + which + " is too large for poppler (" + std::to_string(bytes.size()) + " bytes)";
-    return loaded;
-  }
-  // Poppler reads the bytes in place; they outlive the document, which dies in this call.
-  loaded.document.reset(
-      poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
-  if (!loaded.document) {
-    loaded.problem = "poppler cannot load the " + which;
-  } else if (loaded.document->is_locked()) {
-    loaded.problem = "the " + which + " is locked by a password";
-  } else if (loaded.document->pages() <= 0) {
-    loaded.problem = "the " + which + " has no pages";
-  }
-  if (!loaded.problem.empty()) loaded.document.reset();
-  return loaded;
-}
+static_assert(kMaxPixelsAtAll < (std::int64_t{1} << 32));
 
 // A page as poppler draws it: its crop box, the turn its /Rotate gives it (clockwise), and the
 // size of the drawing in pixels.
@@ -103,33 +59,18 @@ struct PageGeometry {
   bool finite = false;
 };
 
-int Rotation(const poppler::page& page) {
-  switch (page.orientation()) {
-    case poppler::page::landscape:
-      return 90;
-    case poppler::page::upside_down:
-      return 180;
-    case poppler::page::seascape:
-      return 270;
-    case poppler::page::portrait:
-      break;
-  }
-  return 0;
-}
-
 // Poppler's page size in pixels: the scaled side rounded to the nearest, at least 1.
 double PixelSide(double points, double scale) {
   return std::max(1.0, std::floor(points * scale + 0.5));
 }
 
-PageGeometry GeometryOf(const poppler::page& page, double scale) {
+PageGeometry GeometryOf(const DrawnPageBox& box, double scale) {
   PageGeometry g;
-  const poppler::rectf box = page.page_rect(poppler::crop_box);
-  g.x1 = std::min(box.left(), box.right());
-  g.x2 = std::max(box.left(), box.right());
-  g.y1 = std::min(box.top(), box.bottom());
-  g.y2 = std::max(box.top(), box.bottom());
-  g.rotation = Rotation(page);
+  g.x1 = box.x1;
+  g.x2 = box.x2;
+  g.y1 = box.y1;
+  g.y2 = box.y2;
+  g.rotation = box.rotation;
   for (double v : {g.x1, g.x2, g.y1, g.y2}) {
     if (!std::isfinite(v)) return g;
   }
@@ -174,16 +115,16 @@ void ToPixels(const PageGeometry& g, double scale, double x, double y, double& p
   }
 }
 
-// The ink areas of page `number` in its pixels, each grown by the margin and clipped to the
-// drawing. An area with a coordinate that is not a number is dropped (no ink may be added for
-// it); infinite or far-off coordinates are first brought to just beyond the crop box, so that
-// nothing later computes with them.
-std::vector<PixelBox> AreasInPixels(const std::vector<InkArea>& areas, int number,
-                                    const PageGeometry& g, double scale, int width, int height) {
+// The ink areas of one page in its pixels, each grown by the margin and clipped to the drawing.
+// An area with a coordinate that is not a number is dropped (no ink may be added for it);
+// infinite or far-off coordinates are first brought to just beyond the crop box, so that nothing
+// later computes with them.
+std::vector<PixelBox> AreasInPixels(const std::vector<InkArea>& areas, const PageGeometry& g,
+                                    double scale, int width, int height) {
   std::vector<PixelBox> boxes;
+  boxes.reserve(areas.size());
   const double spanX = g.x2 - g.x1 + 1, spanY = g.y2 - g.y1 + 1;
   for (const InkArea& area : areas) {
-    if (area.page != number) continue;
     if (std::isnan(area.left) || std::isnan(area.right) || std::isnan(area.bottom) ||
         std::isnan(area.top)) {
       continue;
@@ -234,6 +175,57 @@ bool SameBytes(const unsigned char* current, const unsigned char* signedRow, int
   return std::memcmp(current + at, signedRow + at, static_cast<std::size_t>(to - from) * 4) == 0;
 }
 
+// What the pixels of a page's ink areas are, one byte each: inside an area or not, and the
+// marks of the judgement of the shapes there.
+constexpr std::uint8_t kInside = 1;
+constexpr std::uint8_t kShaped = 2;   // an ink pixel whose shape has been judged
+constexpr std::uint8_t kCounted = 4;  // a paper pixel counted for the shape being judged
+
+// The pixels that lie inside any of `boxes`, in one sweep down the page: each box adds one at
+// its first row and takes it off after its last, over its columns; a row's coverage is the sum
+// of what the rows so far left at each column. The cost is that of the page and the boxes, not
+// their product, however the boxes overlap.
+std::vector<std::uint8_t> InsideMask(const std::vector<PixelBox>& boxes, int width, int height) {
+  const std::size_t w = static_cast<std::size_t>(width);
+  std::vector<std::uint8_t> mask(w * static_cast<std::size_t>(height), 0);
+  struct Edge {
+    int x0, x1, delta;
+  };
+  // The boxes' first rows and the rows after their last, bucketed by row.
+  std::vector<std::size_t> start(static_cast<std::size_t>(height) + 2, 0);
+  for (const PixelBox& box : boxes) {
+    ++start[static_cast<std::size_t>(box.y0) + 1];
+    ++start[static_cast<std::size_t>(box.y1) + 1];
+  }
+  for (std::size_t row = 1; row < start.size(); ++row) start[row] += start[row - 1];
+  std::vector<Edge> edges(boxes.size() * 2);
+  std::vector<std::size_t> next(start.begin(), start.end() - 1);
+  for (const PixelBox& box : boxes) {
+    edges[next[static_cast<std::size_t>(box.y0)]++] = {box.x0, box.x1, 1};
+    edges[next[static_cast<std::size_t>(box.y1)]++] = {box.x0, box.x1, -1};
+  }
+  // Per column, boxes begun minus boxes ended there, among the boxes over the current row.
+  std::vector<std::int64_t> columns(w + 1, 0);
+  std::int64_t open = 0;  // boxes over the current row
+  for (int y = 0; y < height; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y);
+    for (std::size_t e = start[row]; e < start[row + 1]; ++e) {
+      const Edge& edge = edges[e];
+      columns[static_cast<std::size_t>(edge.x0)] += edge.delta;
+      columns[static_cast<std::size_t>(edge.x1)] -= edge.delta;
+      open += edge.delta;
+    }
+    if (open == 0) continue;
+    std::uint8_t* out = mask.data() + row * w;
+    std::int64_t covering = 0;
+    for (std::size_t x = 0; x < w; ++x) {
+      covering += columns[x];
+      out[x] = covering > 0 ? kInside : 0;
+    }
+  }
+  return mask;
+}
+
 // Signed pixels this dark are ink; lighter ones are paper or an antialiased edge.
 constexpr int kInkLevel = 160;
 // What lies right around a shape of the signed page (a glyph, a line) keeps it readable. A
@@ -245,73 +237,69 @@ constexpr int kFewestCoveredAtAGlyph = 2;
 constexpr double kMostSurroundCovered = 0.2;
 constexpr int kFewestCoveredPixels = 3;
 
-// Whether ink added inside `box` touches what the signed page drew there so that it cannot be
-// read as it was: for each shape of the signed page's ink (pixels joined side by side or
-// corner to corner), the share of the paper around it that the current page darkened.
-bool ShapesCovered(const poppler::image& current, const poppler::image& signedImage,
-                   const PixelBox& box) {
-  const int w = box.x1 - box.x0, h = box.y1 - box.y0;
-  if (w <= 0 || h <= 0) return false;
-  const auto* currentData = reinterpret_cast<const unsigned char*>(current.const_data());
-  const auto* signedData = reinterpret_cast<const unsigned char*>(signedImage.const_data());
-  auto luminance = [&](const unsigned char* data, int rowBytes, int x, int y) {
-    return Luminance(
-        PixelAt(data + static_cast<std::size_t>(y) * static_cast<std::size_t>(rowBytes), x));
+// Whether ink added inside the areas touches what the signed page drew there so that it cannot
+// be read as it was: for each shape of the signed page's ink inside the areas (pixels joined side
+// by side or corner to corner), the share of the paper around it, inside the areas, that the
+// current page darkened. Each pixel is looked at for one shape only.
+bool ShapesCovered(const DrawnImage& current, const DrawnImage& signedImage,
+                   std::vector<std::uint8_t>& mask) {
+  const int w = current.width, h = current.height;
+  const auto level = [](const DrawnImage& image, int x, int y) {
+    return Luminance(PixelAt(image.data + static_cast<std::size_t>(y) * image.bytesPerRow, x));
   };
-  const std::size_t size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  std::vector<int> signedLevel(size), currentLevel(size);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const std::size_t at =
-          static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
-      signedLevel[at] = luminance(signedData, signedImage.bytes_per_row(), box.x0 + x, box.y0 + y);
-      currentLevel[at] = luminance(currentData, current.bytes_per_row(), box.x0 + x, box.y0 + y);
-    }
-  }
-  std::vector<int> shape(size, -1);    // the shape an ink pixel belongs to
-  std::vector<int> counted(size, -1);  // the last shape a paper pixel was counted for
-  std::vector<std::size_t> stack;
-  int shapes = 0;
-  for (std::size_t start = 0; start < size; ++start) {
-    if (signedLevel[start] >= kInkLevel || shape[start] >= 0) continue;
-    const int id = shapes++;
-    int surround = 0, covered = 0;
-    int left = w, right = -1, top = h, bottom = -1;
-    shape[start] = id;
-    stack.assign(1, start);
-    while (!stack.empty()) {
-      const std::size_t at = stack.back();
-      stack.pop_back();
-      const int x = static_cast<int>(at % static_cast<std::size_t>(w));
-      const int y = static_cast<int>(at / static_cast<std::size_t>(w));
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
-      for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-          const int nx = x + dx, ny = y + dy;
-          if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-          const std::size_t next = static_cast<std::size_t>(ny) * static_cast<std::size_t>(w) +
-                                   static_cast<std::size_t>(nx);
-          if (signedLevel[next] < kInkLevel) {
-            if (shape[next] < 0) {
-              shape[next] = id;
-              stack.push_back(next);
+  const auto index = [w](int x, int y) {
+    return static_cast<std::uint32_t>(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                                      static_cast<std::size_t>(x));
+  };
+  std::vector<std::uint32_t> stack;
+  std::vector<std::uint32_t> counted;  // the paper pixels counted for the current shape
+  for (int sy = 0; sy < h; ++sy) {
+    for (int sx = 0; sx < w; ++sx) {
+      std::uint8_t& first = mask[index(sx, sy)];
+      if (first != kInside || level(signedImage, sx, sy) >= kInkLevel) continue;
+      int surround = 0, covered = 0;
+      int left = sx, right = sx, top = sy, bottom = sy;
+      first |= kShaped;
+      stack.assign(1, index(sx, sy));
+      while (!stack.empty()) {
+        const std::uint32_t at = stack.back();
+        stack.pop_back();
+        const int x = static_cast<int>(at % static_cast<std::uint32_t>(w));
+        const int y = static_cast<int>(at / static_cast<std::uint32_t>(w));
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+            const std::uint32_t near = index(nx, ny);
+            std::uint8_t& marks = mask[near];
+            if (!(marks & kInside)) continue;
+            const int signedLevel = level(signedImage, nx, ny);
+            if (signedLevel < kInkLevel) {
+              if (!(marks & kShaped)) {
+                marks |= kShaped;
+                stack.push_back(near);
+              }
+            } else if (!(marks & kCounted)) {
+              marks |= kCounted;
+              counted.push_back(near);
+              ++surround;
+              if (signedLevel - level(current, nx, ny) > kInkTolerance) ++covered;
             }
-          } else if (counted[next] != id) {
-            counted[next] = id;
-            ++surround;
-            if (signedLevel[next] - currentLevel[next] > kInkTolerance) ++covered;
           }
         }
       }
-    }
-    const bool glyph = right - left < kGlyphSize && bottom - top < kGlyphSize;
-    if (glyph && covered >= kFewestCoveredAtAGlyph) return true;
-    if (covered >= kFewestCoveredPixels &&
-        static_cast<double>(covered) >= kMostSurroundCovered * surround) {
-      return true;
+      for (const std::uint32_t at : counted) mask[at] &= static_cast<std::uint8_t>(~kCounted);
+      counted.clear();
+      const bool glyph = right - left < kGlyphSize && bottom - top < kGlyphSize;
+      if (glyph && covered >= kFewestCoveredAtAGlyph) return true;
+      if (covered >= kFewestCoveredPixels &&
+          static_cast<double>(covered) >= kMostSurroundCovered * surround) {
+        return true;
+      }
     }
   }
   return false;
@@ -322,48 +310,47 @@ struct PageFindings {
   bool inkRemoved = false;
 };
 
-// Both images are ARGB32 of the same size.
-PageFindings ComparePixels(const poppler::image& current, const poppler::image& signedImage,
+// Both images are of the same size.
+PageFindings ComparePixels(const DrawnImage& current, const DrawnImage& signedImage,
                            const std::vector<PixelBox>& boxes) {
   PageFindings found;
-  const int width = current.width(), height = current.height();
-  const auto* currentData = reinterpret_cast<const unsigned char*>(current.const_data());
-  const auto* signedData = reinterpret_cast<const unsigned char*>(signedImage.const_data());
-  std::vector<std::pair<int, int>> spans;  // the row's ink spans, [from, to)
-  spans.reserve(boxes.size());
+  const int width = current.width, height = current.height;
+  std::vector<std::uint8_t> mask;
+  if (!boxes.empty()) mask = InsideMask(boxes, width, height);
   for (int y = 0; y < height && !(found.pixels && found.inkRemoved); ++y) {
-    const unsigned char* a = currentData + static_cast<std::size_t>(y) * current.bytes_per_row();
-    const unsigned char* b = signedData + static_cast<std::size_t>(y) * signedImage.bytes_per_row();
-    spans.clear();
-    for (const PixelBox& box : boxes) {
-      if (box.y0 <= y && y < box.y1) spans.emplace_back(box.x0, box.x1);
+    const unsigned char* a = current.data + static_cast<std::size_t>(y) * current.bytesPerRow;
+    const unsigned char* b =
+        signedImage.data + static_cast<std::size_t>(y) * signedImage.bytesPerRow;
+    if (mask.empty()) {
+      if (!SameBytes(a, b, 0, width)) found.pixels = true;
+      continue;
     }
-    std::sort(spans.begin(), spans.end());
-    int x = 0;  // pixels before x are judged
-    for (const auto& [from, to] : spans) {
-      if (to <= x) continue;
-      if (from > x) {
-        if (!found.pixels && !SameBytes(a, b, x, from)) found.pixels = true;
-        x = from;
+    const std::uint8_t* inside =
+        mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    // The row in runs of pixels outside and inside the areas.
+    for (int x = 0; x < width;) {
+      const std::uint8_t kind = inside[x];
+      int end = x + 1;
+      while (end < width && inside[end] == kind) ++end;
+      if (kind == 0) {
+        if (!found.pixels && !SameBytes(a, b, x, end)) found.pixels = true;
+      } else if (!found.inkRemoved && InkLost(a, b, x, end)) {
+        found.inkRemoved = true;
       }
-      if (!found.inkRemoved && InkLost(a, b, x, to)) found.inkRemoved = true;
-      x = to;
+      x = end;
     }
-    if (!found.pixels && !SameBytes(a, b, x, width)) found.pixels = true;
   }
-  for (const PixelBox& box : boxes) {
-    if (found.inkRemoved) break;
-    found.inkRemoved = ShapesCovered(current, signedImage, box);
+  if (!found.inkRemoved && !mask.empty()) {
+    found.inkRemoved = ShapesCovered(current, signedImage, mask);
   }
   return found;
 }
 
-// An image as poppler draws a page of geometry `g`: ARGB32, of the size computed beforehand (give
-// or take the rounding of a side that falls on a half pixel).
-bool Drawn(const poppler::image& image, const PageGeometry& g) {
-  return image.is_valid() && image.format() == poppler::image::format_argb32 && image.width() > 0 &&
-         image.height() > 0 && std::abs(image.width() - g.width) <= 1 &&
-         std::abs(image.height() - g.height) <= 1 && image.bytes_per_row() >= image.width() * 4;
+// An image as poppler draws a page of geometry `g`: of the size computed beforehand (give or
+// take the rounding of a side that falls on a half pixel).
+bool Drawn(const DrawnImage& image, const PageGeometry& g) {
+  return image.valid() && std::abs(image.width - g.width) <= 1 &&
+         std::abs(image.height - g.height) <= 1;
 }
 
 std::string Plural(std::int64_t count, const char* unit) {
@@ -376,27 +363,80 @@ std::string Whole(double value) {
   return text;
 }
 
-// Compares the pages; false with `result.problem` set when it has to stop.
-bool ComparePages(const poppler::document& current, const poppler::document& signedDoc,
-                  const std::vector<InkArea>& inkAreas, const PageDrawLimits& limits,
+const char* DrawingName(PageDrawing drawing) {
+  return drawing == PageDrawing::kPrint ? " as printed" : "";
+}
+
+// The ink areas by page: the areas of page n at [n - 1]; an area of a page the document lacks
+// is dropped. Sorted out once, so that each page's work is its own areas'.
+std::vector<std::vector<InkArea>> AreasByPage(const std::vector<InkArea>& areas, int pages) {
+  std::vector<std::vector<InkArea>> byPage(static_cast<std::size_t>(std::max(pages, 0)));
+  for (const InkArea& area : areas) {
+    if (area.page >= 1 && area.page <= pages) {
+      byPage[static_cast<std::size_t>(area.page - 1)].push_back(area);
+    }
+  }
+  return byPage;
+}
+
+// The geometry of one page of both documents, as the screen's reading gives it.
+struct PagePair {
+  PageGeometry current, signedPage;
+};
+
+// Whether the print reading of a page (which tells the crop box, and of the turn only whether
+// it swaps the sides) agrees with the screen's.
+bool AgreesWith(const DrawnPageBox& print, const PageGeometry& screen) {
+  if (print.x1 != screen.x1 || print.y1 != screen.y1 || print.x2 != screen.x2 ||
+      print.y2 != screen.y2) {
+    return false;
+  }
+  const bool square = screen.x2 - screen.x1 == screen.y2 - screen.y1;
+  const bool swapped = screen.rotation == 90 || screen.rotation == 270;
+  return square || swapped == (print.rotation == 90);
+}
+
+// Compares the pages as `drawing` draws them; false with `result.problem` set when it has to
+// stop. The screen's drawing comes first and keeps each page's geometry in `geometry`, which the
+// print's uses: poppler's print frontend does not tell a page's turn. A page whose size differs
+// is named once, by the screen's drawing.
+bool ComparePages(PageDrawing drawing, DrawableDocument& current, DrawableDocument& signedDoc,
+                  const std::vector<std::vector<InkArea>>& areasByPage,
+                  const PageDrawLimits& limits, std::vector<PagePair>& geometry,
                   DrawnPageComparison& result) {
   const double scale = limits.dpi / 72.0;
   const int common = std::min(current.pages(), signedDoc.pages());
-  poppler::page_renderer renderer;
-  renderer.set_paper_color(0xffffffff);
-  renderer.set_render_hints(poppler::page_renderer::antialiasing |
-                            poppler::page_renderer::text_antialiasing);
-  renderer.set_image_format(poppler::image::format_argb32);
+  const bool screen = drawing == PageDrawing::kScreen;
+  if (screen) {
+    geometry.assign(static_cast<std::size_t>(std::max(common, 0)), PagePair{});
+  } else if (geometry.size() != static_cast<std::size_t>(std::max(common, 0))) {
+    result.problem = "poppler counts the pages otherwise in print";
+    return false;
+  }
+  const std::string as = DrawingName(drawing);
   for (int index = 0; index < common; ++index) {
     const int number = index + 1;
-    const std::unique_ptr<poppler::page> currentPage(current.create_page(index));
-    const std::unique_ptr<poppler::page> signedPage(signedDoc.create_page(index));
+    const std::unique_ptr<DrawablePage> currentPage = current.Page(index);
+    const std::unique_ptr<DrawablePage> signedPage = signedDoc.Page(index);
     if (!currentPage || !signedPage) {
-      result.problem = "poppler cannot read page " + std::to_string(number);
+      result.problem = "poppler cannot read page " + std::to_string(number) + as;
       return false;
     }
-    const PageGeometry cg = GeometryOf(*currentPage, scale);
-    const PageGeometry sg = GeometryOf(*signedPage, scale);
+    PagePair& pair = geometry[static_cast<std::size_t>(index)];
+    if (screen) {
+      pair.current = GeometryOf(currentPage->box(), scale);
+      pair.signedPage = GeometryOf(signedPage->box(), scale);
+    } else if (!pair.current.finite || !pair.signedPage.finite ||
+               !SameDrawnSize(pair.current, pair.signedPage)) {
+      continue;  // named by the screen's drawing
+    } else if (!AgreesWith(currentPage->box(), pair.current) ||
+               !AgreesWith(signedPage->box(), pair.signedPage)) {
+      result.problem =
+          "poppler reads the size of page " + std::to_string(number) + " otherwise in print";
+      return false;
+    }
+    const PageGeometry& cg = pair.current;
+    const PageGeometry& sg = pair.signedPage;
     if (!cg.finite || !sg.finite) {
       result.problem = "page " + std::to_string(number) + " has no finite size";
       return false;
@@ -413,28 +453,49 @@ bool ComparePages(const poppler::document& current, const poppler::document& sig
                        " pixels";
       return false;
     }
-    const poppler::image currentImage =
-        renderer.render_page(currentPage.get(), limits.dpi, limits.dpi);
-    const poppler::image signedImage =
-        renderer.render_page(signedPage.get(), limits.dpi, limits.dpi);
+    const int width = static_cast<int>(cg.width), height = static_cast<int>(cg.height);
+    const DrawnImage currentImage = currentPage->Draw(limits.dpi, width, height);
+    const DrawnImage signedImage = signedPage->Draw(limits.dpi, width, height);
     if (!Drawn(currentImage, cg) || !Drawn(signedImage, sg)) {
-      result.problem = "poppler did not draw page " + std::to_string(number) + " at its size";
+      result.problem = "poppler did not draw page " + std::to_string(number) + as + " at its size";
       return false;
     }
-    if (currentImage.width() != signedImage.width() ||
-        currentImage.height() != signedImage.height()) {
-      result.differences.push_back({DrawnPageDifference::Kind::kPageSize, number});
+    if (currentImage.width != signedImage.width || currentImage.height != signedImage.height) {
+      if (screen) {
+        result.differences.push_back({DrawnPageDifference::Kind::kPageSize, number});
+        // The print's drawing, of the size computed, would compare pages the screen shows at
+        // other sizes: named once is enough.
+        pair.signedPage.finite = false;
+      }
       continue;
     }
     const std::vector<PixelBox> boxes =
-        AreasInPixels(inkAreas, number, cg, scale, currentImage.width(), currentImage.height());
+        AreasInPixels(areasByPage[static_cast<std::size_t>(index)], cg, scale, currentImage.width,
+                      currentImage.height);
     const PageFindings found = ComparePixels(currentImage, signedImage, boxes);
-    if (found.pixels) result.differences.push_back({DrawnPageDifference::Kind::kPixels, number});
+    if (found.pixels) {
+      result.differences.push_back({DrawnPageDifference::Kind::kPixels, number, drawing});
+    }
     if (found.inkRemoved) {
-      result.differences.push_back({DrawnPageDifference::Kind::kInkRemoved, number});
+      result.differences.push_back({DrawnPageDifference::Kind::kInkRemoved, number, drawing});
     }
   }
   return true;
+}
+
+struct OpenedPair {
+  OpenedDocument current, signedRevision;
+  bool ok() const { return current.document && signedRevision.document; }
+};
+
+OpenedPair Open(std::string_view current, std::string_view signedRevision, PageDrawing drawing) {
+  OpenedPair pair;
+  const std::string as = DrawingName(drawing);
+  pair.current = OpenForDrawing(current, drawing, "current document" + as);
+  if (pair.current.document) {
+    pair.signedRevision = OpenForDrawing(signedRevision, drawing, "signed revision" + as);
+  }
+  return pair;
 }
 
 DrawnPageComparison Compare(std::string_view current, std::string_view signedRevision,
@@ -445,34 +506,56 @@ DrawnPageComparison Compare(std::string_view current, std::string_view signedRev
     result.problem = "the drawing limits are out of range";
     return result;
   }
-  if (!poppler::page_renderer::can_render()) {
-    result.problem = "this poppler cannot draw pages";
-    return result;
+  std::vector<std::vector<InkArea>> areasByPage;
+  std::vector<PagePair> geometry;
+  // One drawing after the other, each with its own reading of both documents, so that only two
+  // readings are held at a time.
+  for (const PageDrawing drawing : {PageDrawing::kScreen, PageDrawing::kPrint}) {
+    const OpenedPair pair = Open(current, signedRevision, drawing);
+    if (!pair.current.document) {
+      result.problem = pair.current.problem;
+      return result;
+    }
+    const int pages = pair.current.document->pages();
+    if (drawing == PageDrawing::kScreen) result.pages = pages;
+    if (!pair.signedRevision.document) {
+      result.problem = pair.signedRevision.problem;
+      return result;
+    }
+    const int signedPages = pair.signedRevision.document->pages();
+    if (pages > limits.maxPages || signedPages > limits.maxPages) {
+      result.problem = "the documents have " + Plural(pages, "page") + " and " +
+                       Plural(signedPages, "page") + ", more than the limit of " +
+                       std::to_string(limits.maxPages);
+      return result;
+    }
+    if (drawing == PageDrawing::kScreen) {
+      if (pages != signedPages) {
+        result.differences.push_back({DrawnPageDifference::Kind::kPageCount, 0});
+      }
+      areasByPage = AreasByPage(inkAreas, pages);
+    } else if (pages != result.pages) {
+      // Both frontends read the document with the same core; should they part, nothing
+      // vouches for either.
+      result.problem = "poppler counts " + Plural(result.pages, "page") + " on screen and " +
+                       Plural(pages, "page") + " in print";
+      return result;
+    }
+    if (!ComparePages(drawing, *pair.current.document, *pair.signedRevision.document, areasByPage,
+                      limits, geometry, result)) {
+      return result;
+    }
   }
-  SilencePoppler();
-  const LoadedDocument now = Load(current, "current document");
-  if (!now.document) {
-    result.problem = now.problem;
-    return result;
-  }
-  result.pages = now.document->pages();
-  const LoadedDocument before = Load(signedRevision, "signed revision");
-  if (!before.document) {
-    result.problem = before.problem;
-    return result;
-  }
-  const int signedPages = before.document->pages();
-  if (result.pages > limits.maxPages || signedPages > limits.maxPages) {
-    result.problem = "the documents have " + Plural(result.pages, "page") + " and " +
-                     Plural(signedPages, "page") + ", more than the limit of " +
-                     std::to_string(limits.maxPages);
-    return result;
-  }
-  if (result.pages != signedPages) {
-    result.differences.push_back({DrawnPageDifference::Kind::kPageCount, 0});
-  }
-  result.compared = ComparePages(*now.document, *before.document, inkAreas, limits, result);
+  result.compared = true;
   return result;
+}
+
+// The differences in page order, whether or not the comparison got through: on one page the
+// screen's findings before the print's.
+void InPageOrder(DrawnPageComparison& result) {
+  std::stable_sort(
+      result.differences.begin(), result.differences.end(),
+      [](const DrawnPageDifference& a, const DrawnPageDifference& b) { return a.page < b.page; });
 }
 
 }  // namespace
@@ -486,7 +569,9 @@ DrawnPageComparison CompareDrawnPages(std::string_view current, std::string_view
                                       const std::vector<InkArea>& inkAreas,
                                       const PageDrawLimits& limits) {
   try {
-    return Compare(current, signedRevision, inkAreas, limits);
+    DrawnPageComparison result = Compare(current, signedRevision, inkAreas, limits);
+    InPageOrder(result);
+    return result;
   } catch (const std::bad_alloc&) {
     DrawnPageComparison result;
     result.problem = "out of memory while drawing the pages";

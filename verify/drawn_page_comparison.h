@@ -1,17 +1,21 @@
 #pragma once
-// Whether two PDF documents draw the same pages, as poppler draws them.
+// Whether two PDF documents draw the same pages, as poppler draws them on screen and in print.
 //
 // The content-signing check uses it to see that the update which attached a signing field did
 // not change what any page shows: "current" is the whole file as it is now, "signed" the file's
 // prefix up to the end of the revision before that update. Both are drawn page by page by
-// poppler's core, the one the document view shows, and compared pixel for pixel, except inside
-// the given ink areas (the new field's widget), where the current page may add ink (the
-// signature's appearance) but never take away what the signed page showed.
+// poppler's core, as the document view shows them and as they are printed (verify/
+// page_drawing.h), and each drawing is compared with the same drawing of the other document
+// pixel for pixel, except inside the given ink areas (the new field's widgets), where the
+// current page may add ink (the signature's appearance) but never take away or cover what the
+// signed page showed. The work per page does not grow with the number of areas.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "verify/page_drawing.h"
 
 // An area of one page, in that page's default user space (the units and orientation of an
 // annotation's /Rect), where the current document may add ink to what the signed one draws.
@@ -36,10 +40,13 @@ struct DrawnPageDifference {
     kPageCount,   // the documents have different numbers of pages
     kPageSize,    // page `page` is drawn at another size or orientation
     kPixels,      // page `page` draws something else outside the ink areas
-    kInkRemoved,  // inside an ink area, the current page lost ink the signed one drew
+    kInkRemoved,  // inside an ink area, the current page lost or covered ink the signed one drew
   };
   Kind kind = Kind::kPixels;
   int page = 0;  // from 1 (0 for kPageCount)
+  // The drawing that differs, for kPixels and kInkRemoved; the count and the size of the pages
+  // are the document's own and named once, as kScreen.
+  PageDrawing drawing = PageDrawing::kScreen;
 };
 
 struct DrawnPageComparison {
@@ -48,7 +55,8 @@ struct DrawnPageComparison {
   bool compared = false;
   std::string problem;  // English, for a log line or a test message, not for users
   int pages = 0;        // pages of the current document
-  std::vector<DrawnPageDifference> differences;  // at most one per page and kind, in page order
+  // At most one per page, kind and drawing, in page order; on one page the screen's first.
+  std::vector<DrawnPageDifference> differences;
   bool same() const { return compared && differences.empty(); }
 };
 
@@ -58,9 +66,10 @@ struct DrawnPageComparison {
 // pages calls it once, at its start; it keeps up to 256 MiB of freed memory for reuse.
 void KeepPageImagesInTheHeap();
 
-// Draws the pages both documents have in common and compares them. Pages are drawn one at a
-// time; a document of more than `limits.maxPages` pages, or a page of more than
-// `limits.maxPixelsPerPage` pixels, is not compared. Poppler's own error messages are silenced.
+// Draws the pages both documents have in common, on screen and in print, and compares them.
+// Pages are drawn one at a time; a document of more than `limits.maxPages` pages, or a page of
+// more than `limits.maxPixelsPerPage` pixels, is not compared. Poppler's own error messages are
+// silenced.
 DrawnPageComparison CompareDrawnPages(std::string_view current, std::string_view signedRevision,
                                       const std::vector<InkArea>& inkAreas,
                                       const PageDrawLimits& limits = {});

@@ -60,6 +60,9 @@ struct SigningUpdateChange {
     kPageCountDiffers,  // the document has another number of pages
     kPageDrawn,         // page `page` draws otherwise outside the field's widget
     kInkRemoved,        // the field's widget on page `page` covers what the signed page showed
+    kPagePrinted,       // page `page` prints otherwise outside the field's widget
+    kPrintInkRemoved,   // printed, the field's widget on page `page` covers what the signed
+                        // page showed
     // What the field's widgets show, which the pad did not sign:
     kWidgetDraws,  // widget `object` on page `page` at `what` (WidgetRectText) shows something
                    // (`from`: its ContentDrawing and WidgetDrawing bits)

@@ -1,7 +1,10 @@
 // The drawn-page comparison of a signed revision and its current document (the revision with a
 // signature signed into page 1), on documents of 10 and of 100 pages of body text made by
-// tests/verify/make_drawn_pages.py. Pages are drawn and compared one at a time, so the time per
-// page is about the same for both; the ratio of the two is printed at the end.
+// tests/verify/make_drawn_pages.py. Pages are drawn (on screen and in print) and compared one at
+// a time, so the time per page is about the same for both; the ratio of the two is printed at
+// the end. The 10-page document is also compared with 1 and with 8,000 ink areas, each over the
+// whole of page 1 (a field with that many widgets): the work per page does not grow with the
+// areas, and the ratio of the two times is printed too.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -15,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/per_unit_reporter.h"
 #include "verify/drawn_page_comparison.h"
 
 namespace {
@@ -24,6 +26,7 @@ namespace fs = std::filesystem;
 
 constexpr int kFew = 10;
 constexpr int kMany = 100;
+constexpr int kFlood = 8000;
 
 std::string Bytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -90,22 +93,82 @@ void BM_CompareDrawnPages(benchmark::State& state) {
   state.counters["pages"] = pages;
 }
 
+// The 10-page document with `widgets` ink areas, each over the whole of page 1, as a field with
+// that many widgets gives them.
+void BM_CompareWithWidgets(benchmark::State& state) {
+  Documents& documents = Files();
+  if (!documents.ok) {
+    state.SkipWithError("the documents could not be made");
+    return;
+  }
+  const Pair& pair = documents.pairs[kFew];
+  const std::vector<InkArea> areas(static_cast<std::size_t>(state.range(0)),
+                                   InkArea{1, 0, 0, 612, 792});
+  for (auto _ : state) {
+    const DrawnPageComparison result = CompareDrawnPages(pair.current, pair.signedRevision, areas);
+    if (!result.same() || result.pages != kFew) {
+      state.SkipWithError(("the signed pages do not read the same: " + result.problem).c_str());
+      return;
+    }
+  }
+  state.counters["pages"] = kFew;
+}
+
+// Keeps each run's real time per page, by the run's function and arguments ("BM_X/10").
+class PerPageReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred) continue;
+      const auto pages = run.counters.find("pages");
+      if (pages == run.counters.end() || pages->second.value <= 0) continue;
+      perPage[run.run_name.function_name + "/" + run.run_name.args] =
+          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) /
+          pages->second.value;
+    }
+  }
+
+  // The seconds per page of runs `a` and `b`; false when either is missing.
+  bool Both(const std::string& a, const std::string& b, double& atA, double& atB) const {
+    const auto x = perPage.find(a), y = perPage.find(b);
+    if (x == perPage.end() || y == perPage.end() || x->second <= 0) return false;
+    atA = x->second;
+    atB = y->second;
+    return true;
+  }
+
+ private:
+  std::map<std::string, double> perPage;
+};
+
 }  // namespace
 
 BENCHMARK(BM_CompareDrawnPages)->Arg(kFew)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_CompareDrawnPages)->Arg(kMany)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_CompareWithWidgets)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_CompareWithWidgets)->Arg(kFlood)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 int main(int argc, char** argv) {
   KeepPageImagesInTheHeap();  // as the programs that compare pages do
   benchmark::Initialize(&argc, argv);
-  PerUnitReporter reporter("pages");
+  PerPageReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   double few = 0, many = 0;
-  if (reporter.Both(kFew, kMany, few, many)) {
+  if (reporter.Both("BM_CompareDrawnPages/" + std::to_string(kFew),
+                    "BM_CompareDrawnPages/" + std::to_string(kMany), few, many)) {
     std::printf(
         "time per page (both documents drawn): %.2f ms at %d pages, %.2f ms at %d; "
         "ratio %.2f\n",
         few * 1e3, kFew, many * 1e3, kMany, many / few);
+  }
+  double one = 0, flood = 0;
+  if (reporter.Both("BM_CompareWithWidgets/1", "BM_CompareWithWidgets/" + std::to_string(kFlood),
+                    one, flood)) {
+    std::printf(
+        "time per page with areas over the whole of page 1: %.2f ms with 1 area, %.2f ms with "
+        "%d; ratio %.2f\n",
+        one * 1e3, flood * 1e3, kFlood, flood / one);
   }
   benchmark::Shutdown();
   return 0;

@@ -1,7 +1,9 @@
 // The drawn-page comparison on document pairs of tests/verify/make_drawn_pages.py: a signed
 // revision and the current document after an update: changed text, a changed digit of body
 // text, pages added, lost, resized or turned, ink signed into an area and text whited out inside
-// one, on pages turned every way under an offset crop box; and documents that cannot be drawn.
+// one, on pages turned every way under an offset crop box, a widget shown on screen or in print
+// only; and documents that cannot be drawn. Unless a test says otherwise, the screen's and the
+// print's drawing must agree.
 
 #include "verify/drawn_page_comparison.h"
 
@@ -61,12 +63,16 @@ Pair Load(const std::string& name) {
   return pair;
 }
 
-// The verdict in a few words: "" when the pages are the same, else the differences as
-// "count", "size@N", "pixels@N" and "ink@N", or "not compared".
-std::string Describe(const DrawnPageComparison& result) {
+// The verdict of one drawing in a few words: "" when the pages are the same, else the
+// differences as "count", "size@N", "pixels@N" and "ink@N", or "not compared". The count and the
+// size of the pages belong to both drawings.
+std::string Describe(const DrawnPageComparison& result, PageDrawing drawing) {
   if (!result.compared) return "not compared";
   std::string text;
   for (const DrawnPageDifference& difference : result.differences) {
+    const bool both = difference.kind == DrawnPageDifference::Kind::kPageCount ||
+                      difference.kind == DrawnPageDifference::Kind::kPageSize;
+    if (!both && difference.drawing != drawing) continue;
     if (!text.empty()) text += ' ';
     switch (difference.kind) {
       case DrawnPageDifference::Kind::kPageCount:
@@ -85,6 +91,13 @@ std::string Describe(const DrawnPageComparison& result) {
     text += '@' + std::to_string(difference.page);
   }
   return text;
+}
+
+// The verdict of both drawings: their words where they agree, else "screen: A; print: B".
+std::string Describe(const DrawnPageComparison& result) {
+  const std::string screen = Describe(result, PageDrawing::kScreen);
+  const std::string print = Describe(result, PageDrawing::kPrint);
+  return screen == print ? screen : "screen: " + screen + "; print: " + print;
 }
 
 DrawnPageComparison Compare(const Pair& pair, const std::vector<InkArea>& areas,
@@ -120,6 +133,36 @@ TEST(DrawnPageComparison, TellsWhatAnUpdateChangedOnThePages) {
     EXPECT_EQ(Describe(result), c.verdict);
     EXPECT_EQ(result.pages, c.pages);
     EXPECT_EQ(result.same(), std::string(c.verdict).empty());
+  }
+}
+
+// A widget over the amount paints a white box and another amount, under each set of annotation
+// flags: the drawing that shows it names it, the other sees the signed page. A page that shows
+// the forgery only in print is exactly what a comparison of the screen's drawing alone misses.
+TEST(DrawnPageComparison, EachDrawingShowsWidgetsByTheirFlags) {
+  struct FlagCase {
+    const char* name;
+    const char* screen;
+    const char* print;
+  };
+  const FlagCase cases[] = {
+      {"print", "ink@1", "ink@1"},    // Print: shown both ways
+      {"noview-print", "", "ink@1"},  // NoView and Print: printed only
+      {"no-print", "ink@1", ""},      // neither: shown on screen only
+      {"hidden-print", "", ""},       // Hidden and Print: shown nowhere
+  };
+  for (const FlagCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Pair pair = Load(std::string("flags-") + c.name);
+    const DrawnPageComparison result = Compare(pair, pair.areas);
+    ASSERT_TRUE(result.compared) << result.problem;
+    EXPECT_EQ(Describe(result, PageDrawing::kScreen), c.screen);
+    EXPECT_EQ(Describe(result, PageDrawing::kPrint), c.print);
+    EXPECT_EQ(result.same(), std::string(c.screen).empty() && std::string(c.print).empty());
+    // Allowed nowhere, the drawing that shows the widget changes pixels instead.
+    const DrawnPageComparison nowhere = Compare(pair, {});
+    EXPECT_EQ(Describe(nowhere, PageDrawing::kScreen), *c.screen ? "pixels@1" : "");
+    EXPECT_EQ(Describe(nowhere, PageDrawing::kPrint), *c.print ? "pixels@1" : "");
   }
 }
 
@@ -164,6 +207,36 @@ TEST(DrawnPageComparison, InkAreasFollowTheTurnAndCropOfThePage) {
     EXPECT_EQ(Describe(Compare(strokes, {below})), "pixels@1");
     EXPECT_EQ(Describe(Compare(whiteout, whiteout.areas)), "ink@1");
     EXPECT_EQ(Describe(Compare(whiteout, {})), "pixels@1");
+  }
+}
+
+// A field may have thousands of widgets, overlapping anywhere: the areas count as the one region
+// they cover together. The strokes' area cut into overlapping quarters, each given 2,000 times,
+// judges as the area itself; 8,000 areas over the whole page allow the strokes and still find
+// the text whited out.
+TEST(DrawnPageComparison, ManyAreasJudgeAsTheRegionTheyCover) {
+  for (int rotate : {0, 90}) {
+    const std::string turned = "turned" + std::to_string(rotate);
+    SCOPED_TRACE(turned);
+    for (const char* kind : {"strokes", "whiteout"}) {
+      SCOPED_TRACE(kind);
+      const Pair pair = Load(turned + "-" + kind);
+      ASSERT_EQ(pair.areas.size(), 1u);
+      const InkArea area = pair.areas[0];
+      const double midX = (area.left + area.right) / 2, midY = (area.bottom + area.top) / 2;
+      std::vector<InkArea> quarters;
+      for (int copy = 0; copy < 2000; ++copy) {
+        quarters.push_back({1, area.left, area.bottom, midX + 3, midY + 3});
+        quarters.push_back({1, midX - 3, area.bottom, area.right, midY + 3});
+        quarters.push_back({1, area.left, midY - 3, midX + 3, area.top});
+        quarters.push_back({1, midX - 3, midY - 3, area.right, area.top});
+      }
+      const std::string alone = Describe(Compare(pair, pair.areas));
+      EXPECT_EQ(alone, std::string(kind) == "strokes" ? "" : "ink@1");
+      EXPECT_EQ(Describe(Compare(pair, quarters)), alone);
+      const std::vector<InkArea> page(8000, InkArea{1, -1e6, -1e6, 1e6, 1e6});
+      EXPECT_EQ(Describe(Compare(pair, page)), alone);
+    }
   }
 }
 

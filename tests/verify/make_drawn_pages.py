@@ -84,19 +84,22 @@ def body_text(x=72, top=720, lines=40, size=10) -> bytes:
     return out
 
 
-def sign(base: bytes, pages, index: int, rect, appearance: bytes, first_free: int) -> bytes:
+def sign(base: bytes, pages, index: int, rect, appearance: bytes, first_free: int,
+         flags: int = 4) -> bytes:
     """The update a signing program appends: a signature field whose widget on page `index`
-    draws `appearance` (in a form of the widget's size) into `rect`."""
+    draws `appearance` (in a form of the widget's size, which may use the font /F1) into `rect`;
+    `flags` are the widget's annotation flags (/F)."""
     width, height = rect[2] - rect[0], rect[3] - rect[1]
     widget, form = first_free, first_free + 1
     objects = {
         CATALOG: (b"<< /Type /Catalog /Pages %d 0 R /AcroForm << /Fields [%d 0 R] /SigFlags 3 >> >>"
                   % (PAGES, widget)),
         page_number(index): page_object(pages[index], index, annots=[widget]),
-        widget: (b"<< /Type /Annot /Subtype /Widget /FT /Sig /T (Signature1) /F 4 /P %d 0 R /Rect "
-                 % page_number(index) + box(rect) + b" /AP << /N %d 0 R >> >>" % form),
+        widget: (b"<< /Type /Annot /Subtype /Widget /FT /Sig /T (Signature1) /F %d /P %d 0 R /Rect "
+                 % (flags, page_number(index)) + box(rect) + b" /AP << /N %d 0 R >> >>" % form),
         form: fp.stream_object(
-            b" /Type /XObject /Subtype /Form /BBox " + box((0, 0, width, height)), appearance),
+            b" /Type /XObject /Subtype /Form /BBox " + box((0, 0, width, height)) +
+            b" /Resources << /Font << /F1 %d 0 R >> >>" % FONT, appearance),
     }
     return fp.incremental_update(base, objects, CATALOG)[0]
 
@@ -159,6 +162,25 @@ def digits(out, size):
     signed = document(pages(0))
     for shift in range(1, 10):
         write(out, "digits%g-%d" % (size, shift), signed, document(pages(shift)))
+
+
+# Annotation flags: Hidden 2, Print 4, NoView 32. On screen Hidden and NoView hide a widget and
+# Print does not matter; in print Hidden hides it, so does a missing Print, and NoView does not
+# matter.
+FLAG_CASES = (("print", 4), ("noview-print", 32 + 4), ("no-print", 0), ("hidden-print", 2 + 4))
+AMOUNT_RECT = (66, 692, 256, 718)
+
+
+def flags(out):
+    """The amount page signed by a widget over the amount whose appearance paints a white box and
+    the forger's amount, under each set of flags of FLAG_CASES: "flags-NAME"."""
+    pages = [Page(text(72, 700, 12, b"Amount: 1,000 EUR"))]
+    signed = document(pages)
+    w, h = AMOUNT_RECT[2] - AMOUNT_RECT[0], AMOUNT_RECT[3] - AMOUNT_RECT[1]
+    forged = white_box(w, h) + b"0 g " + text(6, 8, 12, b"Amount: 9,000,000 EUR")
+    for name, value in FLAG_CASES:
+        current = sign(signed, pages, 0, AMOUNT_RECT, forged, first_free(pages), flags=value)
+        write(out, "flags-" + name, signed, current, [(1,) + AMOUNT_RECT])
 
 
 def extra_page(out):
@@ -228,6 +250,7 @@ def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     amounts(out)
+    flags(out)
     digits(out, 10)
     digits(out, 6)
     extra_page(out)
