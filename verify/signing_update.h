@@ -58,6 +58,12 @@ struct SigningUpdateChange {
     kPageCountDiffers,  // the document has another number of pages
     kPageDrawn,         // page `page` draws otherwise outside the field's widget
     kInkRemoved,        // the field's widget on page `page` covers what the signed page showed
+    // Bytes of the update that its section does not explain (update_bytes.h):
+    kObjectZeroInUse,     // the update's section lists object 0 as in use
+    kUnlistedObject,      // "N G obj" (`what`) at bytes `from` to `to`, as object `object`
+    kMisplacedEntry,      // object `object` listed at byte `from`, where it does not begin
+    kUnexplainedBytes,    // bytes `from` to `to`: no object, section, blank or comment
+    kOverlappingObjects,  // object `object` at bytes `from` to `to` inside what stands before it
   };
   SigningUpdateChange() = default;
   SigningUpdateChange(Kind kind, int page = 0, int object = 0, std::string what = {},
