@@ -194,6 +194,9 @@ std::string UpdateChangeText(const SigningUpdateChange& change) {
       return FormatText(LoadString(2593), {Number(change.from), Number(change.to)});
     case Kind::kOverlappingObjects:
       return FormatText(LoadString(2594), {Number(change.from), Number(change.to), change.object});
+    case Kind::kUnlistedInStream:
+      return FormatText(LoadString(2595),
+                        {change.what, Number(change.from), Number(change.to), change.object});
   }
   return FormatText(LoadString(2514), {change.object});
 }

@@ -691,6 +691,10 @@ std::size_t AddUnexplainedBytes(PdfRevisionReader& file, int revision,
         changes.push_back(
             {Kind::kOverlappingObjects, 0, finding.object, {}, finding.from, finding.to});
         break;
+      case UpdateBytesFinding::Kind::kUnlistedInStream:
+        changes.push_back({Kind::kUnlistedInStream, 0, finding.object,
+                           std::to_string(finding.container), finding.from, finding.to});
+        break;
     }
   }
   return bytes.unnamed;

@@ -64,6 +64,7 @@ struct SigningUpdateChange {
     kMisplacedEntry,      // object `object` listed at byte `from`, where it does not begin
     kUnexplainedBytes,    // bytes `from` to `to`: no object, section, blank or comment
     kOverlappingObjects,  // object `object` at bytes `from` to `to` inside what stands before it
+    kUnlistedInStream,    // object `object` in the object stream `what` at bytes `from` to `to`
   };
   SigningUpdateChange() = default;
   SigningUpdateChange(Kind kind, int page = 0, int object = 0, std::string what = {},

@@ -108,6 +108,13 @@ class HeaderScan {
   std::optional<Header> next_;
 };
 
+// An object stream the update lists, and where it stands.
+struct Container {
+  int number = 0;
+  int section = 0;
+  std::size_t start = 0, end = 0;
+};
+
 // What the update's sections account for: an object, the section, or what ends the revision.
 struct Span {
   std::size_t start = 0, end = 0;
@@ -128,14 +135,16 @@ class Explainer {
     if (to_ <= from_) return std::move(out_);
     ListWhatTheSectionsAccountFor();
     Walk();
+    CheckObjectStreams();
     return std::move(out_);
   }
 
  private:
-  void Add(Kind kind, int object, std::size_t from, std::size_t to, std::string header = {}) {
+  void Add(Kind kind, int object, std::size_t from, std::size_t to, std::string header = {},
+           int container = 0) {
     if (out_.named.size() < most_) {
       out_.named.push_back({kind, object, static_cast<std::int64_t>(from),
-                            static_cast<std::int64_t>(to), std::move(header)});
+                            static_cast<std::int64_t>(to), std::move(header), container});
     } else {
       ++out_.unnamed;
     }
@@ -196,10 +205,48 @@ class Explainer {
     }
     const auto at = static_cast<std::size_t>(offset);
     if (at < from_ || at >= to_) return;  // an object of an earlier revision listed again
-    file_.ObjectOfSection(number, section);
+    const PdfObject* object = file_.ObjectOfSection(number, section);
     const std::optional<std::size_t> end = file_.ObjectEndOfSection(number, section);
     // An object that cannot be read accounts for its header alone.
     Own(at, end ? *end : header->valueStart, number);
+    const PdfObject* type = object && object->isStream ? object->FindSet("Type") : nullptr;
+    if (type && type->isName("ObjStm") && end) {
+      containers_.push_back({number, section, at, std::min(*end, to_)});
+    }
+  }
+
+  // Whether the update lists object `number` at index `index` of object stream `container`.
+  bool ListedIn(int number, int container, std::size_t index) const {
+    const PdfRevision& revision = file_.revision(revision_);
+    for (int s = revision.firstSection; s <= revision.lastSection; ++s) {
+      const auto& entries = file_.SectionEntries(s);
+      const auto found = std::lower_bound(
+          entries.begin(), entries.end(), number,
+          [](const std::pair<int, XrefEntry>& entry, int n) { return entry.first < n; });
+      if (found == entries.end() || found->first != number) continue;
+      const XrefEntry& entry = found->second;
+      return entry.type == XrefEntry::Type::kCompressed && entry.offset == container &&
+             static_cast<std::size_t>(entry.generation) == index;
+    }
+    return false;
+  }
+
+  // Every object an object stream of the update holds must be listed there: mupdf's repair
+  // reads every object of every object stream it finds, the last one written of each number
+  // winning.
+  void CheckObjectStreams() {
+    for (const Container& container : containers_) {
+      const PdfObject* stream = file_.ObjectOfSection(container.number, container.section);
+      const std::string* data = stream ? file_.StreamData(*stream) : nullptr;
+      if (!data) continue;  // data no reader can decode hold no object for any of them
+      const std::optional<ObjectStreamIndex> index = ReadObjectStreamIndex(*stream, *data);
+      if (!index) continue;
+      for (std::size_t i = 0; i < index->objects.size(); ++i) {
+        const int number = index->objects[i].first;
+        if (ListedIn(number, container.number, i)) continue;
+        Add(Kind::kUnlistedInStream, number, container.start, container.end, {}, container.number);
+      }
+    }
   }
 
   void Walk() {
@@ -307,6 +354,7 @@ class Explainer {
   std::size_t from_, to_, most_;
   std::vector<Span> spans_;
   std::vector<std::size_t> ownHeaders_;
+  std::vector<Container> containers_;
   std::size_t endobj_ = 0;  // the next "endobj" looked for, npos when none is left
   UpdateBytes out_;
 };

@@ -1,8 +1,9 @@
 // What the field checker says of content-signed documents whose record's update holds bytes its
 // cross-reference section does not explain (tests/fixtures/make_update_byte_forgeries.py): an
 // object no section lists, with object 0 in use (pdf.js then rebuilds the table and shows the
-// forged page) or free (every reader that rebuilds the table shows it), bytes that are no object,
-// an entry that leads into its object's header. None may read status 0, and each note says what
+// forged page) or free (every reader that rebuilds the table shows it), an object in an object
+// stream that no section lists there (mupdf's repair shows it), bytes that are no object, an
+// entry that leads into its object's header. None may read status 0, and each note says what
 // stands where. Records whose update mupdf wrote keep 0 VALID trusted.
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ TEST(UpdateByteForgeries, EveryShapeIsWritten) {
   const std::vector<std::string> names = keytest::UpdateByteForgeryNames();
   for (const char* name :
        {"cs-zero-in-use-unlisted", "cs-zero-free-unlisted", "cs-garbage-between-objects",
-        "cs-entry-elsewhere", "cs-standard-zero-in-use-unlisted"}) {
+        "cs-entry-elsewhere", "cs-objstm-unlisted", "cs-standard-zero-in-use-unlisted"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
   }
   EXPECT_EQ(keytest::UpdateByteForgeryNames(true).size(), 2u);
@@ -55,7 +56,8 @@ TEST(UpdateByteForgeries, EveryShapeIsWritten) {
 
 // The forged page stands in bytes that the readers which trust the table do not read: poppler
 // and mupdf show the honest page. Once the table is rebuilt from a scan (here: a spoiled
-// "startxref"), both show the forged one.
+// "startxref"), they show the forged one: both an object between the update's objects, mupdf
+// one in an object stream.
 TEST(UpdateByteForgeries, ReadersThatRebuildTheTableShowTheForgedPage) {
   testsupport::ScratchDir scratch("update-byte-forgeries-rebuilt");
   int shown = 0;
@@ -67,16 +69,19 @@ TEST(UpdateByteForgeries, ReadersThatRebuildTheTableShowTheForgedPage) {
     const std::filesystem::path file = keytest::UpdateByteForgery(name);
     const std::filesystem::path rebuilt = scratch / (name + ".pdf");
     testsupport::WriteFile(rebuilt, Spoiled(file));
+    const bool objectStream = facts.count("unlistedInStream") > 0;
     for (const bool mupdf : {false, true}) {
       SCOPED_TRACE(mupdf ? "mupdf" : "poppler");
       const std::string asWritten = TextOf(file, mupdf);
       EXPECT_EQ(asWritten.find(forged), std::string::npos);
       EXPECT_NE(asWritten.find(facts.at("oldLine")), std::string::npos) << asWritten;
-      EXPECT_NE(TextOf(rebuilt, mupdf).find(forged), std::string::npos);
+      if (mupdf || !objectStream) {
+        EXPECT_NE(TextOf(rebuilt, mupdf).find(forged), std::string::npos);
+      }
     }
     ++shown;
   }
-  EXPECT_GE(shown, 3);
+  EXPECT_GE(shown, 4);
 }
 
 // None reads status 0, and the note names what the update holds and where.
@@ -101,6 +106,11 @@ TEST(UpdateByteForgeries, NoneReadsValidAndEachNoteSaysWhere) {
     if (facts.count("garbageFrom")) {
       said.push_back("Bytes " + facts.at("garbageFrom") + " to " + facts.at("garbageTo") +
                      " of the update are none of its objects");
+    }
+    if (facts.count("unlistedInStream")) {
+      said.push_back("Object stream " + facts.at("objectStream") + ", at bytes " +
+                     facts.at("objectStreamFrom") + " to ");
+      said.push_back("holds object " + facts.at("unlistedInStream") + ", which no");
     }
     if (facts.count("misplacedObject")) {
       said.push_back("lists object " + facts.at("misplacedObject") + " at byte " +

@@ -374,6 +374,29 @@ TEST(UpdateBytes, GarbageMisplacedEntriesAndOverlaps) {
   }
 }
 
+// Every object an object stream of the update holds is listed there, at its index: mupdf's
+// repair reads them all.
+TEST(UpdateBytes, AnObjectStreamHoldsOnlyWhatIsListedThere) {
+  for (const int listedAt : {-1, 0}) {  // 6 not listed; listed at another index than it stands
+    SCOPED_TRACE(listedAt);
+    File f;
+    const std::string objects = "5 0 6 23 << /FT /Tx /T (Sig) >>\n<< /Type /Page >>";
+    const std::size_t stream = f.Object(8, File::Stream(objects, " /Type /ObjStm /N 2 /First 9"));
+    const std::size_t streamEnd = f.bytes().size() - 1;  // after "endobj"
+    std::vector<Row> rows = {{5, 2, 8, 0}, {8, 1, stream, 0}};
+    if (listedAt >= 0) rows.push_back({6, 2, 8, listedAt});
+    const std::size_t xref = f.XrefStream(9, rows, true);
+    f.End(xref);
+    const UpdateBytes found = Explain(f.bytes());
+    ASSERT_EQ(found.named.size(), 1u) << Describe(found);
+    EXPECT_EQ(found.named[0].kind, Kind::kUnlistedInStream);
+    EXPECT_EQ(found.named[0].object, 6);
+    EXPECT_EQ(found.named[0].container, 8);
+    EXPECT_EQ(found.named[0].from, static_cast<std::int64_t>(stream));
+    EXPECT_EQ(found.named[0].to, static_cast<std::int64_t>(streamEnd));
+  }
+}
+
 // A forger can write millions of headers: the first are named, the rest counted, and the check
 // of the update counts them among its changes.
 TEST(UpdateBytes, ManyFindingsAreCountedNotKept) {
