@@ -9,7 +9,9 @@
 // field or widget. Anything else it changes, adds or deletes (a page's content, resources or
 // size, the page tree, another field, an object a page draws, an object the document referred
 // to before) is a change made after signing, and the verdict names it. In Standard mode the
-// update must start where the checksummed bytes end.
+// update must start where the checksummed bytes end. Every byte of the update must be one of its
+// listed objects, its section, a blank or a comment (update_bytes.h): a reader that rebuilds the
+// table from a scan reads whatever else stands there.
 
 #include <cstddef>
 #include <cstdint>
