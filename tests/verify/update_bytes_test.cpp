@@ -284,6 +284,8 @@ TEST(UpdateBytes, UnlistedHeadersWhereverTheyStand) {
       {"in a comment", "% 4 0 obj\n", false, 4},
       {"after a NUL", std::string("\0", 1) + "4\r\n0\tobj<<>>endobj\n", false, 4},
       {"a number beyond int", "99999999999999999999 0 obj\n(x)\nendobj\n", false, -1},
+      // pdf.js takes VT and NBSP for blanks (JavaScript's \s), poppler VT (C's isspace).
+      {"VT and NBSP between its numbers", "4\v0\xA0obj\n(x)\nendobj\n", false, 4},
       {"in a string", "(4 0 obj)", true, 4},
       {"in stream data", "\n4 0 obj\n", true, 4},
   };
