@@ -319,10 +319,10 @@ class Explainer {
   void Gap(HeaderScan& headers, std::size_t from, std::size_t to) {
     std::size_t at = from;
     while (at < to) {
-      // A header written inside a comment just passed over.
+      // A header written inside the comment just passed over, which ends there.
       while (const Header* header = headers.Peek()) {
         if (header->start >= at) break;
-        Unlisted(headers, to);
+        Unlisted(headers, at);
       }
       const auto c = static_cast<unsigned char>(bytes_[at]);
       if (IsPdfSpace(c)) {

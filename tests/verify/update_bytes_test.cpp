@@ -273,21 +273,24 @@ TEST(UpdateBytes, ObjectZeroInUseAndAnUnlistedObject) {
 
 // An unlisted header is found wherever a rebuilding reader finds one: between objects, in a
 // comment, in a string, in another object's stream data; a number no int holds is still one.
+// Between objects it runs to its "endobj", in a comment to the comment's end.
 TEST(UpdateBytes, UnlistedHeadersWhereverTheyStand) {
   struct Case {
     const char* name;
     std::string hidden;  // written between two listed objects, or inside the second
     bool inside;
     int number;
+    std::int64_t length;  // of the bytes named, -1 where the listed object around it decides
   } cases[] = {
-      {"between objects", "4 0 obj\n" + kForged + "\nendobj\n", false, 4},
-      {"in a comment", "% 4 0 obj\n", false, 4},
-      {"after a NUL", std::string("\0", 1) + "4\r\n0\tobj<<>>endobj\n", false, 4},
-      {"a number beyond int", "99999999999999999999 0 obj\n(x)\nendobj\n", false, -1},
+      {"between objects", "4 0 obj\n" + kForged + "\nendobj\n", false, 4,
+       static_cast<std::int64_t>(kForged.size()) + 15},
+      {"in a comment", "% 4 0 obj\n", false, 4, 7},
+      {"after a NUL", std::string("\0", 1) + "4\r\n0\tobj<<>>endobj\n", false, 4, 18},
+      {"a number beyond int", "99999999999999999999 0 obj\n(x)\nendobj\n", false, -1, 37},
       // pdf.js takes VT and NBSP for blanks (JavaScript's \s), poppler VT (C's isspace).
-      {"VT and NBSP between its numbers", "4\v0\xA0obj\n(x)\nendobj\n", false, 4},
-      {"in a string", "(4 0 obj)", true, 4},
-      {"in stream data", "\n4 0 obj\n", true, 4},
+      {"VT and NBSP between its numbers", "4\v0\xA0obj\n(x)\nendobj\n", false, 4, 18},
+      {"in a string", "(4 0 obj)", true, 4, -1},
+      {"in stream data", "\n4 0 obj\n", true, 4, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -314,7 +317,11 @@ TEST(UpdateBytes, UnlistedHeadersWhereverTheyStand) {
                                                            : c.hidden.front() == '\0' ? 1
                                                                                       : 0));
     EXPECT_EQ(found.named[0].from, start);
-    EXPECT_GT(found.named[0].to, found.named[0].from);
+    if (c.length >= 0) {
+      EXPECT_EQ(found.named[0].to - found.named[0].from, c.length);
+    } else {
+      EXPECT_GT(found.named[0].to, found.named[0].from);
+    }
   }
 }
 
