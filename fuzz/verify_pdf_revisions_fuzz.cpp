@@ -1,7 +1,7 @@
 // Input: a PDF file. Its revisions read from the cross-reference chain, every object of every
-// revision, what the earlier revisions refer to, the check of each update as the update of a
-// content-signing record for the objects it defines, and the scan of its bytes for signatures,
-// within a small budget.
+// revision, what the earlier revisions refer to, what each update's bytes hold beside its listed
+// objects and section, the check of each update as the update of a content-signing record for
+// the objects it defines, and the scan of its bytes for signatures, within a small budget.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "verify/revision_history.h"
 #include "verify/signature_scan.h"
 #include "verify/signing_update.h"
+#include "verify/update_bytes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   PdfReadLimits limits;
@@ -44,6 +45,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (const PdfObject* object = file.Object(number, r)) {
         if (const PdfObject* stream = object->isStream ? object : nullptr) file.StreamData(*stream);
         if (objects.size() < 3) objects.push_back(number);
+      }
+    }
+    if (r >= 2) {
+      // What the update's bytes hold lies within them, each named place in file order.
+      const UpdateBytes bytes = ExplainUpdateBytes(file, r, 8);
+      const auto from = static_cast<std::int64_t>(file.revision(r - 1).end);
+      const auto to = static_cast<std::int64_t>(revision.end);
+      if (bytes.named.size() > 8) __builtin_trap();
+      for (const UpdateBytesFinding& finding : bytes.named) {
+        if (finding.kind == UpdateBytesFinding::Kind::kUnlistedObject ||
+            finding.kind == UpdateBytesFinding::Kind::kUnexplained ||
+            finding.kind == UpdateBytesFinding::Kind::kOverlap) {
+          if (finding.from < from || finding.to > to || finding.from > finding.to) {
+            __builtin_trap();
+          }
+        }
       }
     }
     const SigningUpdateFindings found =

@@ -222,6 +222,19 @@ std::string UpdateChangeText(const SigningUpdateChange& change) {
       return FormatText(LoadString(2630), {change.page});
     case Kind::kPrintInkRemoved:
       return FormatText(LoadString(2631), {change.page});
+    case Kind::kObjectZeroInUse:
+      return LoadString(2590);
+    case Kind::kUnlistedObject:
+      return FormatText(LoadString(2591), {Number(change.from), Number(change.to), change.what});
+    case Kind::kMisplacedEntry:
+      return FormatText(LoadString(2592), {change.object, Number(change.from)});
+    case Kind::kUnexplainedBytes:
+      return FormatText(LoadString(2593), {Number(change.from), Number(change.to)});
+    case Kind::kOverlappingObjects:
+      return FormatText(LoadString(2594), {Number(change.from), Number(change.to), change.object});
+    case Kind::kUnlistedInStream:
+      return FormatText(LoadString(2595),
+                        {change.what, Number(change.from), Number(change.to), change.object});
   }
   return FormatText(LoadString(2514), {change.object});
 }

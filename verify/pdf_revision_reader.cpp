@@ -215,6 +215,14 @@ const PdfObject* PdfRevisionReader::ObjectOfSection(int number, int section) {
   return nullptr;
 }
 
+std::optional<std::size_t> PdfRevisionReader::ObjectEndOfSection(int number, int section) const {
+  const auto found = objects_.find(Key(number, section));
+  if (found == objects_.end() || !found->second.object || found->second.end == 0) {
+    return std::nullopt;
+  }
+  return found->second.end;
+}
+
 bool PdfRevisionReader::GenerationDiffers(const PdfObject& value, int revision) const {
   if (!value.isReference()) return false;
   const Version version = VersionOf(value.number, revision);
@@ -287,6 +295,7 @@ PdfRevisionReader::Kept PdfRevisionReader::ReadInFile(int number, const Version&
     }
     if (same) {
       kept.object = parsed.object;
+      kept.end = parsed.end;
       if (kept.object) kept.oddities |= kept.object->oddities;
       return kept;
     }
@@ -294,10 +303,14 @@ PdfRevisionReader::Kept PdfRevisionReader::ReadInFile(int number, const Version&
   lengthGiven.reset();
   std::optional<IndirectObject> object = ParseIndirectObject(bytes_, *header, length);
   Parsed parsed;
-  if (object) parsed.object = std::make_shared<PdfObject>(std::move(object->value));
+  if (object) {
+    parsed.object = std::make_shared<PdfObject>(std::move(object->value));
+    parsed.end = object->end;
+  }
   parsed.indirectLength = lengthGiven;
   parsedAt_[static_cast<std::size_t>(offset)] = parsed;
   kept.object = parsed.object;
+  kept.end = parsed.end;
   if (kept.object) kept.oddities |= kept.object->oddities;
   return kept;
 }

@@ -113,6 +113,10 @@ class PdfRevisionReader {
   // The object `number` as section `section`'s entry for it defines it (nullptr when that
   // entry frees it, or it cannot be read).
   const PdfObject* ObjectOfSection(int number, int section);
+  // Where that object ends in the file, once ObjectOfSection read it: just after its "endobj"
+  // (or after its value or stream where "endobj" is missing). Nothing for an object in an object
+  // stream, or one not read or not readable.
+  std::optional<std::size_t> ObjectEndOfSection(int number, int section) const;
 
   // A budget ran out: something could not be read for it.
   bool exhausted() const { return exhausted_; }
@@ -133,10 +137,12 @@ class PdfRevisionReader {
   struct Parsed {
     std::shared_ptr<PdfObject> object;
     std::optional<std::int64_t> indirectLength;  // the /Length a reference gave, if any
+    std::size_t end = 0;                         // just after the object in the file
   };
   struct Kept {
     std::shared_ptr<PdfObject> object;  // null: unreadable
     std::uint32_t oddities = 0;
+    std::size_t end = 0;  // an object in the file: just after it; else 0
   };
 
   void IndexDefinitions();

@@ -8,6 +8,7 @@
 
 #include "verify/field_widgets.h"
 #include "verify/page_tree.h"
+#include "verify/update_bytes.h"
 
 namespace {
 
@@ -666,6 +667,39 @@ class UpdateCheck {
   std::vector<Change> changes_;
 };
 
+// What the update's bytes hold besides its listed objects and its section, added to `changes`;
+// how many more there are than were named.
+std::size_t AddUnexplainedBytes(PdfRevisionReader& file, int revision,
+                                std::vector<Change>& changes) {
+  const UpdateBytes bytes = ExplainUpdateBytes(file, revision, kMostUpdateChangesNamed);
+  for (const UpdateBytesFinding& finding : bytes.named) {
+    switch (finding.kind) {
+      case UpdateBytesFinding::Kind::kObjectZeroInUse:
+        changes.push_back({Kind::kObjectZeroInUse});
+        break;
+      case UpdateBytesFinding::Kind::kUnlistedObject:
+        changes.push_back(
+            {Kind::kUnlistedObject, 0, finding.object, finding.header, finding.from, finding.to});
+        break;
+      case UpdateBytesFinding::Kind::kMisplacedEntry:
+        changes.push_back({Kind::kMisplacedEntry, 0, finding.object, {}, finding.from});
+        break;
+      case UpdateBytesFinding::Kind::kUnexplained:
+        changes.push_back({Kind::kUnexplainedBytes, 0, 0, {}, finding.from, finding.to});
+        break;
+      case UpdateBytesFinding::Kind::kOverlap:
+        changes.push_back(
+            {Kind::kOverlappingObjects, 0, finding.object, {}, finding.from, finding.to});
+        break;
+      case UpdateBytesFinding::Kind::kUnlistedInStream:
+        changes.push_back({Kind::kUnlistedInStream, 0, finding.object,
+                           std::to_string(finding.container), finding.from, finding.to});
+        break;
+    }
+  }
+  return bytes.unnamed;
+}
+
 }  // namespace
 
 void SigningUpdateFindings::Add(const std::vector<SigningUpdateChange>& more) {
@@ -729,12 +763,14 @@ SigningUpdateFindings CheckSigningUpdate(PdfRevisionReader& file, const Revision
   if (revision > 1) changes = UpdateCheck(file, history, revision, fieldObjects).Run();
   found.changes.insert(found.changes.end(), changes.begin(), changes.end());
   found.changes.insert(found.changes.end(), drawing.begin(), drawing.end());
+  const std::size_t bytesUnnamed = AddUnexplainedBytes(file, revision, found.changes);
   // A forger can make thousands of changes; the verdict names the first of them and counts the
   // rest.
   if (found.changes.size() > kMostUpdateChangesNamed) {
     found.unnamed = found.changes.size() - kMostUpdateChangesNamed;
     found.changes.resize(kMostUpdateChangesNamed);
   }
+  found.unnamed += bytesUnnamed;
   found.checked = !file.exhausted() && (revision == 1 || history.complete);
   return found;
 }

@@ -9,7 +9,9 @@
 // field or widget. Anything else it changes, adds or deletes (a page's content, resources or
 // size, the page tree, another field, an object a page draws, an object the document referred
 // to before) is a change made after signing, and the verdict names it. In Standard mode the
-// update must start where the checksummed bytes end.
+// update must start where the checksummed bytes end. Every byte of the update must be one of its
+// listed objects, its section, a blank or a comment (update_bytes.h): a reader that rebuilds the
+// table from a scan reads whatever else stands there.
 
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +68,13 @@ struct SigningUpdateChange {
     // What the field's widgets show, which the pad did not sign:
     kWidgetDraws,  // widget `object` on page `page` at `what` (WidgetRectText) shows something
                    // (`from`: its ContentDrawing and WidgetDrawing bits)
+    // Bytes of the update that its section does not explain (update_bytes.h):
+    kObjectZeroInUse,     // the update's section lists object 0 as in use
+    kUnlistedObject,      // "N G obj" (`what`) at bytes `from` to `to`, as object `object`
+    kMisplacedEntry,      // object `object` listed at byte `from`, where it does not begin
+    kUnexplainedBytes,    // bytes `from` to `to`: no object, section, blank or comment
+    kOverlappingObjects,  // object `object` at bytes `from` to `to` inside what stands before it
+    kUnlistedInStream,    // object `object` in the object stream `what` at bytes `from` to `to`
   };
   SigningUpdateChange() = default;
   SigningUpdateChange(Kind kind, int page = 0, int object = 0, std::string what = {},

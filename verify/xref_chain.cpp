@@ -284,6 +284,8 @@ class ChainReader {
                                                 end, section.hybridStream, index)) {
           return false;
         }
+        section.hybridStreamOffset = static_cast<std::size_t>(InFile(stream->integer, header_));
+        section.hybridStreamEnd = end;
         Merge(listed, more, index);
       }
     } else {

@@ -42,7 +42,9 @@ struct XrefSection {
   bool isStream = false;
   int streamObject = 0;  // a cross-reference stream's own object number
   int hybridStream = 0;  // a hybrid table's /XRefStm stream object number, 0 if none
-  PdfObject trailer;     // the trailer dictionary, or the stream's dictionary
+  // Where that stream object stands in the file, and just after it.
+  std::size_t hybridStreamOffset = 0, hybridStreamEnd = 0;
+  PdfObject trailer;  // the trailer dictionary, or the stream's dictionary
   // The objects in use the section names, by object number, each number once.
   std::vector<std::pair<int, XrefEntry>> entries;
   // The numbers it frees, as ranges [first, last], sorted and apart. Kept as ranges: a stream
