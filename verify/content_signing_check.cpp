@@ -214,6 +214,8 @@ std::string UpdateChangeText(const SigningUpdateChange& change) {
       return FormatText(LoadString(2563), {change.page});
     case Kind::kInkRemoved:
       return FormatText(LoadString(2564), {change.page});
+    case Kind::kValueOverSignedPage:
+      return FormatText(LoadString(2650), {change.page});
     case Kind::kWidgetDraws:
       return FormatText(
           LoadString(2580),

@@ -180,57 +180,29 @@ const std::vector<SigningUpdateChange>& LibraryReading(
   return *kept;
 }
 
-// The rectangles of the field's widgets after `revision`, each on the page that shows it: the
-// only places where the record's update may add ink.
-std::vector<InkArea> WidgetAreas(PdfRevisionReader& file, int revision,
-                                 const std::vector<int>& lineage) {
+// Where readers that build a widget's look themselves write the field's value: the rectangles
+// of the field's widgets that have no appearance of their own, each on the page that shows it.
+std::vector<InkArea> ValueAreas(const std::vector<WidgetPlace>& widgets) {
   std::vector<InkArea> areas;
-  if (lineage.empty()) return areas;
-  const PdfObject* field = file.Object(lineage.front(), revision);
-  if (!field) return areas;
-  const std::set<int> widgets = FieldWidgets(
-      lineage.front(), *field, [&](const PdfObject& kid) { return file.Resolve(kid, revision); });
-  const XrefSection& section =
-      file.chain().sections[static_cast<std::size_t>(file.revision(revision).lastSection)];
-  const PdfObject* root = section.trailer.FindSet("Root");
-  const PdfObject* catalog = root ? file.Resolve(*root, revision) : nullptr;
-  const PdfObject* pages = catalog ? catalog->FindSet("Pages") : nullptr;
-  if (!pages || !pages->isReference()) return areas;
-  const std::vector<int> order =
-      PageObjects(pages->number, [&](int number) { return file.Object(number, revision); });
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    const PdfObject* page = file.Object(order[i], revision);
-    const PdfObject* annots = page ? page->FindSet("Annots") : nullptr;
-    if (annots) annots = file.Resolve(*annots, revision);
-    if (!annots || !annots->isArray()) continue;
-    for (const PdfObject& annot : annots->items) {
-      if (!annot.isReference() || !widgets.count(annot.number)) continue;
-      const PdfObject* widget = file.Resolve(annot, revision);
-      const PdfObject* rect = widget ? widget->FindSet("Rect") : nullptr;
-      if (!rect || !rect->isArray() || rect->items.size() != 4) continue;
-      double at[4];
-      bool numbers = true;
-      for (int k = 0; k < 4; ++k) {
-        const PdfObject& item = rect->items[static_cast<std::size_t>(k)];
-        numbers = numbers &&
-                  (item.kind == PdfObject::Kind::kInteger || item.kind == PdfObject::Kind::kReal);
-        at[k] = item.real;
-      }
-      if (numbers) areas.push_back({static_cast<int>(i) + 1, at[0], at[1], at[2], at[3]});
-    }
+  for (const WidgetPlace& place : widgets) {
+    if (!place.valueWritten || !place.hasRect) continue;
+    areas.push_back(
+        {place.page, place.rect.left, place.rect.bottom, place.rect.right, place.rect.top});
   }
   return areas;
 }
 
 // What poppler draws of the document as it is now, on screen and in print, against the revision
-// before the record's update: every page alike, but inside the field's widgets, where ink may
-// only be added.
-void CompareWhatIsDrawn(PdfRevisionReader& file, int revision, const std::vector<int>& lineage,
-                        SigningUpdateFindings& findings) {
+// before the record's update: every page alike, pixel for pixel. It is asked only where the
+// field's widgets were found to show nothing, so no ink may be added anywhere, not even inside
+// them. Where readers write the field's value into a widget, the signed page must be blank.
+void CompareWhatIsDrawn(PdfRevisionReader& file, int revision, SigningUpdateFindings& findings) {
   const std::string_view bytes = file.bytes();
   const std::string_view signedRevision = bytes.substr(0, file.revision(revision - 1).end);
+  const std::vector<InkArea> valueAreas =
+      findings.widgets ? ValueAreas(*findings.widgets) : std::vector<InkArea>();
   const DrawnPageComparison drawn =
-      CompareDrawnPages(bytes, signedRevision, WidgetAreas(file, revision, lineage));
+      CompareDrawnPages(bytes, signedRevision, {}, PageDrawLimits{}, valueAreas);
   std::vector<SigningUpdateChange> changes;
   const auto print = [](const DrawnPageDifference& difference) {
     return difference.drawing == PageDrawing::kPrint;
@@ -259,6 +231,9 @@ void CompareWhatIsDrawn(PdfRevisionReader& file, int revision, const std::vector
         changes.push_back({print(difference) ? SigningUpdateChange::Kind::kPrintInkRemoved
                                              : SigningUpdateChange::Kind::kInkRemoved,
                            difference.page});
+        break;
+      case DrawnPageDifference::Kind::kNotBlank:
+        changes.push_back({SigningUpdateChange::Kind::kValueOverSignedPage, difference.page});
         break;
     }
   }
@@ -370,7 +345,7 @@ void LocateContentSigningRevisions(DocumentRevisions& revisions,
       if (revision == count && revision >= 2 && update->second.checked &&
           update->second.changes.empty() && file.disagreements().empty() &&
           file.revision(revision).end == file.fileSize()) {
-        CompareWhatIsDrawn(file, revision, fields[writer].objects, update->second);
+        CompareWhatIsDrawn(file, revision, update->second);
       }
     }
     place.updateChecked = update->second.checked;

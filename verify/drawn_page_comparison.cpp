@@ -120,7 +120,7 @@ void ToPixels(const PageGeometry& g, double scale, double x, double y, double& p
 // infinite or far-off coordinates are first brought to just beyond the crop box, so that nothing
 // later computes with them.
 std::vector<PixelBox> AreasInPixels(const std::vector<InkArea>& areas, const PageGeometry& g,
-                                    double scale, int width, int height) {
+                                    double scale, int width, int height, int margin = kAreaMargin) {
   std::vector<PixelBox> boxes;
   boxes.reserve(areas.size());
   const double spanX = g.x2 - g.x1 + 1, spanY = g.y2 - g.y1 + 1;
@@ -138,10 +138,10 @@ std::vector<PixelBox> AreasInPixels(const std::vector<InkArea>& areas, const Pag
       return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(limit)));
     };
     PixelBox box;
-    box.x0 = clampTo(std::floor(std::min(ax, bx)) - kAreaMargin, width);
-    box.x1 = clampTo(std::ceil(std::max(ax, bx)) + kAreaMargin, width);
-    box.y0 = clampTo(std::floor(std::min(ay, by)) - kAreaMargin, height);
-    box.y1 = clampTo(std::ceil(std::max(ay, by)) + kAreaMargin, height);
+    box.x0 = clampTo(std::floor(std::min(ax, bx)) - margin, width);
+    box.x1 = clampTo(std::ceil(std::max(ax, bx)) + margin, width);
+    box.y0 = clampTo(std::floor(std::min(ay, by)) - margin, height);
+    box.y1 = clampTo(std::ceil(std::max(ay, by)) + margin, height);
     if (box.x0 < box.x1 && box.y0 < box.y1) boxes.push_back(box);
   }
   return boxes;
@@ -305,6 +305,29 @@ bool ShapesCovered(const DrawnImage& current, const DrawnImage& signedImage,
   return false;
 }
 
+// Readers that build a widget's look themselves write the field's value into its rectangle at
+// a size that fills it: next to a glyph even a sliver of it reads as a stroke of that glyph (a
+// minus in the gap before an amount). So the area where they write, and this much around it,
+// must be paper the signed page leaves blank.
+constexpr double kBlankMarginPoints = 12;
+
+// Whether the signed page draws ink anywhere in `boxes`.
+bool InkUnder(const DrawnImage& signedImage, const std::vector<PixelBox>& boxes) {
+  if (boxes.empty()) return false;
+  const int width = signedImage.width, height = signedImage.height;
+  const std::vector<std::uint8_t> mask = InsideMask(boxes, width, height);
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* row =
+        signedImage.data + static_cast<std::size_t>(y) * signedImage.bytesPerRow;
+    const std::uint8_t* inside =
+        mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    for (int x = 0; x < width; ++x) {
+      if (inside[x] && Luminance(PixelAt(row, x)) < kInkLevel) return true;
+    }
+  }
+  return false;
+}
+
 struct PageFindings {
   bool pixels = false;
   bool inkRemoved = false;
@@ -402,6 +425,7 @@ bool AgreesWith(const DrawnPageBox& print, const PageGeometry& screen) {
 // is named once, by the screen's drawing.
 bool ComparePages(PageDrawing drawing, DrawableDocument& current, DrawableDocument& signedDoc,
                   const std::vector<std::vector<InkArea>>& areasByPage,
+                  const std::vector<std::vector<InkArea>>& blankByPage,
                   const PageDrawLimits& limits, std::vector<PagePair>& geometry,
                   DrawnPageComparison& result) {
   const double scale = limits.dpi / 72.0;
@@ -479,6 +503,12 @@ bool ComparePages(PageDrawing drawing, DrawableDocument& current, DrawableDocume
     if (found.inkRemoved) {
       result.differences.push_back({DrawnPageDifference::Kind::kInkRemoved, number, drawing});
     }
+    const std::vector<PixelBox> blank =
+        AreasInPixels(blankByPage[static_cast<std::size_t>(index)], cg, scale, signedImage.width,
+                      signedImage.height, static_cast<int>(std::ceil(kBlankMarginPoints * scale)));
+    if (InkUnder(signedImage, blank)) {
+      result.differences.push_back({DrawnPageDifference::Kind::kNotBlank, number, drawing});
+    }
   }
   return true;
 }
@@ -499,14 +529,15 @@ OpenedPair Open(std::string_view current, std::string_view signedRevision, PageD
 }
 
 DrawnPageComparison Compare(std::string_view current, std::string_view signedRevision,
-                            const std::vector<InkArea>& inkAreas, const PageDrawLimits& limits) {
+                            const std::vector<InkArea>& inkAreas,
+                            const std::vector<InkArea>& blankAreas, const PageDrawLimits& limits) {
   DrawnPageComparison result;
   if (limits.dpi < 1 || limits.dpi > kMaxDpi || limits.maxPages < 1 ||
       limits.maxPixelsPerPage < 1 || limits.maxPixelsPerPage > kMaxPixelsAtAll) {
     result.problem = "the drawing limits are out of range";
     return result;
   }
-  std::vector<std::vector<InkArea>> areasByPage;
+  std::vector<std::vector<InkArea>> areasByPage, blankByPage;
   std::vector<PagePair> geometry;
   // One drawing after the other, each with its own reading of both documents, so that only two
   // readings are held at a time.
@@ -534,6 +565,7 @@ DrawnPageComparison Compare(std::string_view current, std::string_view signedRev
         result.differences.push_back({DrawnPageDifference::Kind::kPageCount, 0});
       }
       areasByPage = AreasByPage(inkAreas, pages);
+      blankByPage = AreasByPage(blankAreas, pages);
     } else if (pages != result.pages) {
       // Both frontends read the document with the same core; should they part, nothing
       // vouches for either.
@@ -542,7 +574,7 @@ DrawnPageComparison Compare(std::string_view current, std::string_view signedRev
       return result;
     }
     if (!ComparePages(drawing, *pair.current.document, *pair.signedRevision.document, areasByPage,
-                      limits, geometry, result)) {
+                      blankByPage, limits, geometry, result)) {
       return result;
     }
   }
@@ -567,9 +599,10 @@ void KeepPageImagesInTheHeap() {
 
 DrawnPageComparison CompareDrawnPages(std::string_view current, std::string_view signedRevision,
                                       const std::vector<InkArea>& inkAreas,
-                                      const PageDrawLimits& limits) {
+                                      const PageDrawLimits& limits,
+                                      const std::vector<InkArea>& blankAreas) {
   try {
-    DrawnPageComparison result = Compare(current, signedRevision, inkAreas, limits);
+    DrawnPageComparison result = Compare(current, signedRevision, inkAreas, blankAreas, limits);
     InPageOrder(result);
     return result;
   } catch (const std::bad_alloc&) {

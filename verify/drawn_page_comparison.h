@@ -41,6 +41,7 @@ struct DrawnPageDifference {
     kPageSize,    // page `page` is drawn at another size or orientation
     kPixels,      // page `page` draws something else outside the ink areas
     kInkRemoved,  // inside an ink area, the current page lost or covered ink the signed one drew
+    kNotBlank,    // the signed page draws ink in or right around a blank area
   };
   Kind kind = Kind::kPixels;
   int page = 0;  // from 1 (0 for kPageCount)
@@ -70,6 +71,12 @@ void KeepPageImagesInTheHeap();
 // Pages are drawn one at a time; a document of more than `limits.maxPages` pages, or a page of
 // more than `limits.maxPixelsPerPage` pixels, is not compared. Poppler's own error messages are
 // silenced.
+//
+// `blankAreas` are where readers other than poppler write something of their own (the field's
+// value, into a widget without an appearance of its own): the signed page must draw nothing in
+// them nor within 12 points around them, or what they write stands over or against what was
+// signed.
 DrawnPageComparison CompareDrawnPages(std::string_view current, std::string_view signedRevision,
                                       const std::vector<InkArea>& inkAreas,
-                                      const PageDrawLimits& limits = {});
+                                      const PageDrawLimits& limits = {},
+                                      const std::vector<InkArea>& blankAreas = {});

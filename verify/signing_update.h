@@ -69,12 +69,14 @@ struct SigningUpdateChange {
     kWidgetDraws,  // widget `object` on page `page` at `what` (WidgetRectText) shows something
                    // (`from`: its ContentDrawing and WidgetDrawing bits)
     // Bytes of the update that its section does not explain (update_bytes.h):
-    kObjectZeroInUse,     // the update's section lists object 0 as in use
-    kUnlistedObject,      // "N G obj" (`what`) at bytes `from` to `to`, as object `object`
-    kMisplacedEntry,      // object `object` listed at byte `from`, where it does not begin
-    kUnexplainedBytes,    // bytes `from` to `to`: no object, section, blank or comment
-    kOverlappingObjects,  // object `object` at bytes `from` to `to` inside what stands before it
-    kUnlistedInStream,    // object `object` in the object stream `what` at bytes `from` to `to`
+    kObjectZeroInUse,      // the update's section lists object 0 as in use
+    kUnlistedObject,       // "N G obj" (`what`) at bytes `from` to `to`, as object `object`
+    kMisplacedEntry,       // object `object` listed at byte `from`, where it does not begin
+    kUnexplainedBytes,     // bytes `from` to `to`: no object, section, blank or comment
+    kOverlappingObjects,   // object `object` at bytes `from` to `to` inside what stands before it
+    kUnlistedInStream,     // object `object` in the object stream `what` at bytes `from` to `to`
+    kValueOverSignedPage,  // on page `page` readers write the field's value into a widget over
+                           // or right beside what the signed page shows
   };
   SigningUpdateChange() = default;
   SigningUpdateChange(Kind kind, int page = 0, int object = 0, std::string what = {},

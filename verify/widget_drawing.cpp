@@ -63,7 +63,7 @@ class WidgetJudge {
     if (!pages || !pages->isReference()) return places;
     const std::vector<int> order =
         PageObjects(pages->number, [&](int number) { return Get(number); });
-    std::map<int, std::uint32_t> judged;
+    std::map<int, std::pair<std::uint32_t, bool>> judged;
     for (std::size_t i = 0; i < order.size(); ++i) {
       const PdfObject* page = Get(order[i]);
       const PdfObject* annots = page ? Entry(*page, "Annots") : nullptr;
@@ -80,9 +80,10 @@ class WidgetJudge {
           place.rect = *rect;
         }
         PageGeometry(*page, place);
-        auto [found, fresh] = judged.try_emplace(annot.number, 0);
-        if (fresh) found->second = Judge(*widget);
-        place.drawing = found->second;
+        auto [found, fresh] = judged.try_emplace(annot.number);
+        if (fresh) found->second.first = Judge(*widget, found->second.second);
+        place.drawing = found->second.first;
+        place.valueWritten = found->second.second;
         places.push_back(place);
       }
     }
@@ -195,7 +196,9 @@ class WidgetJudge {
                        [&](const PdfObject* node) { return node->FindSet(key) != nullptr; });
   }
 
-  std::uint32_t Judge(const PdfObject& widget) {
+  // What the widget shows; `valueWritten` tells whether readers build its appearance
+  // themselves, writing the field's value into its rectangle.
+  std::uint32_t Judge(const PdfObject& widget, bool& valueWritten) {
     std::uint32_t drawing = Flags(widget);
     if (widget.FindSet("OC")) drawing |= kWidgetOptionalContent;
     bool normal = false;  // it has a normal appearance that readers draw instead of their own
@@ -215,6 +218,7 @@ class WidgetJudge {
     // Under /NeedAppearances readers build every field's appearance from its value, whatever
     // appearance it has.
     if (needAppearances_) normal = false;
+    valueWritten = !normal;
     const std::vector<const PdfObject*> chain = FieldChain(widget);
     if (!normal && BuildsOtherwise(widget, chain, characteristics)) {
       drawing |= kWidgetBuiltFromValue;

@@ -57,6 +57,11 @@ struct WidgetPlace {
   PdfBox pageBox;             // the page's visible area: its crop box within its media box
   int rotation = 0;           // the page's /Rotate: 0, 90, 180 or 270
   std::uint32_t drawing = 0;  // ContentDrawing and WidgetDrawing bits; 0: it shows nothing
+  // It has no normal appearance of its own (or the form asks readers to build them), so readers
+  // that build one write the field's value into its rectangle: mupdf writes the record's text
+  // there even for the honest field. That is what the honest field shows only where the signed
+  // page is blank paper.
+  bool valueWritten = false;
 };
 
 // Every widget of the field whose dictionaries are `fieldObjects` (the field's own object number

@@ -1,8 +1,10 @@
 // The widget flood (tests/fixtures/make_widget_flood.py): the honest content-signing document
 // whose record's field has 8,000 widgets, each over the whole page and without an appearance.
-// fieldcheck compares what the page draws, on screen and in print, in bounded memory, and reads
-// the field as it reads the honest document: the widgets draw nothing. How fast is the
-// benchmark's question (bench/verify/drawn_page_comparison_bench.cpp, ratio of 8,000 areas to 1).
+// fieldcheck compares what the page draws, on screen and in print, in bounded memory. Poppler
+// draws nothing of the widgets, but readers that build a widget's look themselves (mupdf) write
+// the record's text into each of them, over the whole signed page: the field is VALID for what
+// it covers only, and the note says so. How fast is the benchmark's question
+// (bench/verify/drawn_page_comparison_bench.cpp, ratio of 8,000 areas to 1).
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -117,15 +119,17 @@ TEST(WidgetFlood, ThePagesAreComparedInBoundedMemory) {
   ASSERT_EQ(flood.rows.size(), 1u) << flood.output;
   const testsupport::FieldcheckRow& row = flood.rows[0];
   EXPECT_EQ(row.title, honest.rows[0].title);
-  EXPECT_EQ(row.status, honest.rows[0].status) << row.note;
+  EXPECT_EQ(honest.rows[0].status, "0") << honest.rows[0].note;
+  EXPECT_EQ(row.status, "1") << row.note;
   EXPECT_EQ(row.verdict, honest.rows[0].verdict) << row.note;
   EXPECT_EQ(row.trust, honest.rows[0].trust);
-  // The pages were drawn both ways and read as signed.
+  // The pages were drawn both ways, alike, and the widgets lie over what they show.
   const std::string notDrawn = LoadString(2565).substr(0, 40);
   EXPECT_EQ(row.note.find(notDrawn), std::string::npos) << row.note;
   for (std::uint32_t id : {2563u, 2564u, 2630u, 2631u}) {
     EXPECT_EQ(row.note.find(Text(id, 1)), std::string::npos) << row.note;
   }
+  EXPECT_NE(row.note.find(Text(2650, 1)), std::string::npos) << row.note;
   // The sanitizers' own memory makes the figure meaningless there.
   if (!kSanitized) {
     EXPECT_LT(flood.peakKiB, kMemoryLimitKiB);

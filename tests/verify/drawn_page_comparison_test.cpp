@@ -87,6 +87,9 @@ std::string Describe(const DrawnPageComparison& result, PageDrawing drawing) {
       case DrawnPageDifference::Kind::kInkRemoved:
         text += "ink";
         break;
+      case DrawnPageDifference::Kind::kNotBlank:
+        text += "blank";
+        break;
     }
     text += '@' + std::to_string(difference.page);
   }
@@ -236,6 +239,33 @@ TEST(DrawnPageComparison, ManyAreasJudgeAsTheRegionTheyCover) {
       EXPECT_EQ(Describe(Compare(pair, quarters)), alone);
       const std::vector<InkArea> page(8000, InkArea{1, -1e6, -1e6, 1e6, 1e6});
       EXPECT_EQ(Describe(Compare(pair, page)), alone);
+    }
+  }
+}
+
+// Where other readers write a widget's value, the signed page must be blank paper, and 12 points
+// around: a rectangle over the text, or just above it, would put what they write over or against
+// it. "Pay to: Alice Example" stands in 14-point type at (100, 400) of a turned, cropped page.
+TEST(DrawnPageComparison, BlankAreasMustLieOnBlankPaper) {
+  struct BlankCase {
+    const char* where;
+    InkArea area;
+    const char* verdict;
+  };
+  const BlankCase cases[] = {
+      {"empty paper", {1, 300.4, 150.3, 500.6, 230.7}, ""},
+      {"over the text", {1, 90, 390, 330, 430}, "blank@1"},
+      {"5 points above the text", {1, 100, 415, 200, 420}, "blank@1"},
+      {"16 points above the text", {1, 100, 426, 200, 431}, ""},
+  };
+  for (int rotate : {0, 90}) {
+    const Pair pair = Load("turned" + std::to_string(rotate) + "-strokes");
+    for (const BlankCase& c : cases) {
+      SCOPED_TRACE("turned " + std::to_string(rotate) + ", " + c.where);
+      const DrawnPageComparison result =
+          CompareDrawnPages(pair.current, pair.signedRevision, pair.areas, {}, {c.area});
+      ASSERT_TRUE(result.compared) << result.problem;
+      EXPECT_EQ(Describe(result), c.verdict);
     }
   }
 }
