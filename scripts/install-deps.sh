@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, run and test.
+# Installs every Debian package the project needs to build, run and test, and pdf.js for the
+# tests (tests/fixtures/pdfjs: the versions its package-lock.json pins, by `npm ci`, into its
+# node_modules) under the machine's Node.js, or Debian's when it has none.
 # Idempotent: when everything is already there it prints nothing and returns at once.
 set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
 
 PACKAGES=(
   # build tools
@@ -24,13 +27,29 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# Node.js and npm for pdf.js: a machine that has a Node.js of its own keeps it (it may not come
+# from Debian, and Debian's would replace it); one without gets Debian's.
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "install-deps: missing packages (${missing[*]}); run as root" >&2
-  exit 1
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "install-deps: missing packages (${missing[*]}); run as root" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  echo "install-deps: installing ${#missing[@]} packages" >&2
+  apt-get update -qq >/dev/null
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
-export DEBIAN_FRONTEND=noninteractive
-echo "install-deps: installing ${#missing[@]} packages" >&2
-apt-get update -qq >/dev/null
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+
+# pdf.js, once per version of the lock file: the stamp in node_modules names the lock file it
+# was installed from (npm ci empties node_modules first, so a failed install leaves no stamp).
+pdfjs="$repo/tests/fixtures/pdfjs"
+lock=$(sha256sum "$pdfjs/package-lock.json" | cut -d' ' -f1)
+stamp="$pdfjs/node_modules/.installed-from"
+if [ "$(cat "$stamp" 2>/dev/null)" != "$lock" ]; then
+  echo "install-deps: installing pdf.js for the tests (node $(node --version))" >&2
+  (cd "$pdfjs" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  echo "$lock" >"$stamp"
+fi

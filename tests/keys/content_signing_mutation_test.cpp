@@ -1,12 +1,15 @@
-// The field checker's status 0 against mupdf, a reader the verdict does not use, over mutations
-// of the honest content-signed documents (tests/fixtures/check_mutations.py): whenever a field
-// reads status 0, every page mupdf draws of the mutated file must be the page it draws of the
-// revision before the record's update, but for ink added inside the field's widget.
+// The field checker's status 0 against three readers the verdict does not use (poppler, mupdf
+// and pdf.js), over mutations of the honest content-signed documents and of their field's widget
+// (tests/fixtures/check_mutations.py): whenever a field reads status 0, every reader draws every
+// page on screen, prints it and extracts its text exactly as it does for the revision before the
+// record's update (or the honest document, whose field mupdf draws a line of the record into).
+// No ink is allowed anywhere, the widget included.
 //
 // The mutations follow from a fixed seed, so a run is repeatable. A few dozen run here; set
-// ORB_MUTATIONS to run that many per document instead (thousands for a search by hand), and
-// ORB_MUTATION_SEED for other ones. Each case that breaks the rule is printed with its mutation
-// and kept, with a note, in the test's findings folder under the build's fixtures.
+// ORB_MUTATIONS to run that many per document instead (thousands for a search by hand, see the
+// script's text for a long run's command line), and ORB_MUTATION_SEED for other ones. Each case
+// that breaks the rule is printed with its mutation and kept, with a note and the command that
+// replays it, in the test's findings folder under the build's fixtures.
 
 #include <gtest/gtest.h>
 
@@ -36,7 +39,7 @@ bool HasLine(const std::string& output, const std::string& line) {
   return false;
 }
 
-TEST(ContentSigningMutations, StatusZeroMeansMupdfDrawsTheSignedRevision) {
+TEST(ContentSigningMutations, StatusZeroMeansEveryReaderShowsTheSignedRevision) {
   const std::filesystem::path documents = keytest::ContentSigningDir();
   const std::filesystem::path findings =
       std::filesystem::path(testpaths::kFixtureDir) / "content-signing-mutation-findings";
@@ -50,10 +53,11 @@ TEST(ContentSigningMutations, StatusZeroMeansMupdfDrawsTheSignedRevision) {
        findings.string(), "cs-valid", "cs-standard-sha256"},
       &output);
   EXPECT_EQ(exit, 0) << output;
-  // The honest documents themselves read status 0 and mupdf draws them as signed: the rule was
-  // checked on real cases, not passed by reading nothing.
-  EXPECT_TRUE(HasLine(output, "unmutated cs-valid: status 0, mupdf agrees")) << output;
-  EXPECT_TRUE(HasLine(output, "unmutated cs-standard-sha256: status 0, mupdf agrees")) << output;
+  // The honest documents themselves read status 0 and every reader shows them, on screen, in
+  // print and as text: the rule was checked on real cases, not passed by reading nothing.
+  EXPECT_TRUE(HasLine(output, "unmutated cs-valid: status 0, every reader agrees")) << output;
+  EXPECT_TRUE(HasLine(output, "unmutated cs-standard-sha256: status 0, every reader agrees"))
+      << output;
   EXPECT_NE(output.find("summary: mutations "), std::string::npos) << output;
 }
 
