@@ -97,8 +97,13 @@ void PdfRevisionReader::GroupRevisions() {
   int first = 0;
   if (count >= 2 && sections[1].offset < sections[0].offset && !sections[0].rebuilt &&
       IsLinearized(bytes_, chain_.headerOffset)) {
-    // The first-page section and the main one make the original document together.
+    // The first-page section and the main one make the original document together, which
+    // ends with "startxref" naming the first-page section after the main one, and "%%EOF".
     PdfRevision original{0, 1, sections[0].end, sections[0].marked};
+    if (!sections[0].marked && sections[0].namesOther == sections[1].offset) {
+      original.end = sections[0].otherEnd;
+      original.marked = true;
+    }
     revisions_.push_back(original);
     first = 2;
   }

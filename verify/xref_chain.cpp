@@ -82,7 +82,12 @@ void FindRevisionEnd(std::string_view file, std::int64_t header, XrefSection& se
   if (!named) return;
   section.end = at;
   while (at < file.size() && IsWhite(file[at])) ++at;
-  if (InFile(*named, header) != section.offset || file.substr(at, kEof.size()) != kEof) return;
+  if (file.substr(at, kEof.size()) != kEof) return;
+  if (InFile(*named, header) != section.offset) {
+    section.namesOther = InFile(*named, header);
+    section.otherEnd = EndOfEofLine(file, at + kEof.size());
+    return;
+  }
   section.end = EndOfEofLine(file, at + kEof.size());
   section.marked = true;
 }

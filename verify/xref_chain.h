@@ -55,6 +55,11 @@ struct XrefSection {
   // that does not follow it (`marked` false), just after what of it could be read.
   std::size_t end = 0;
   bool marked = false;
+  // Where "startxref <offset> %%EOF" follows the section but names another section (a
+  // linearized file's main section, after which the file names its first-page section): that
+  // offset, and just after the "%%EOF" line. -1 when nothing of the kind follows.
+  std::int64_t namesOther = -1;
+  std::size_t otherEnd = 0;
   // Made from a scan of the bytes for "N G obj" (the last definition of a number winning), as
   // readers rebuild a table they cannot read: it has no table of its own.
   bool rebuilt = false;

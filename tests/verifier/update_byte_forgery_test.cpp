@@ -51,7 +51,11 @@ TEST(UpdateByteForgeries, EveryShapeIsWritten) {
         "cs-entry-elsewhere", "cs-objstm-unlisted", "cs-standard-zero-in-use-unlisted"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
   }
-  EXPECT_EQ(keytest::UpdateByteForgeryNames(true).size(), 2u);
+  const std::vector<std::string> honest = keytest::UpdateByteForgeryNames(true);
+  for (const char* name :
+       {"cs-mutool-record", "cs-mutool-record-streams", "cs-mutool-record-linearized"}) {
+    EXPECT_NE(std::find(honest.begin(), honest.end(), name), honest.end()) << name;
+  }
 }
 
 // The forged page stands in bytes that the readers which trust the table do not read: poppler
@@ -123,8 +127,9 @@ TEST(UpdateByteForgeries, NoneReadsValidAndEachNoteSaysWhere) {
   }
 }
 
-// A record whose update mupdf wrote, with a table or with a cross-reference stream, is read as
-// the honest record it is.
+// A record whose update mupdf wrote, with a table or with a cross-reference stream, or after a
+// linearized document (whose original revision ends where the file names its first-page
+// section, after the main one), is read as the honest record it is.
 TEST(UpdateByteForgeries, RecordsWrittenByMutoolStayValid) {
   for (const std::string& name : keytest::UpdateByteForgeryNames(true)) {
     SCOPED_TRACE(name);
