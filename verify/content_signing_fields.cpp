@@ -192,11 +192,46 @@ std::vector<InkArea> ValueAreas(const std::vector<WidgetPlace>& widgets) {
   return areas;
 }
 
+// Poppler draws a page's widgets at a cost that grows with the square of their number where
+// they share a parent field (each one reads the field with all its kids): some thousands of
+// them on a page take minutes. More annotations than this on one page are not drawn; nothing
+// then vouches for what the page shows.
+constexpr std::size_t kMostAnnotationsDrawn = 1000;
+
+// The first page of the document as it stood after `revision` that holds more annotations than
+// poppler is asked to draw, with their number; {0, 0} when there is none.
+std::pair<int, std::size_t> PageWithTooManyAnnotations(PdfRevisionReader& file, int revision) {
+  const XrefSection& section =
+      file.chain().sections[static_cast<std::size_t>(file.revision(revision).lastSection)];
+  const PdfObject* root = section.trailer.FindSet("Root");
+  const PdfObject* catalog = root ? file.Resolve(*root, revision) : nullptr;
+  const PdfObject* pages = catalog ? catalog->FindSet("Pages") : nullptr;
+  if (!pages || !pages->isReference()) return {0, 0};
+  const std::vector<int> order =
+      PageObjects(pages->number, [&](int number) { return file.Object(number, revision); });
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const PdfObject* page = file.Object(order[i], revision);
+    const PdfObject* annots = page ? page->FindSet("Annots") : nullptr;
+    if (annots) annots = file.Resolve(*annots, revision);
+    if (annots && annots->isArray() && annots->items.size() > kMostAnnotationsDrawn) {
+      return {static_cast<int>(i) + 1, annots->items.size()};
+    }
+  }
+  return {0, 0};
+}
+
 // What poppler draws of the document as it is now, on screen and in print, against the revision
 // before the record's update: every page alike, pixel for pixel. It is asked only where the
 // field's widgets were found to show nothing, so no ink may be added anywhere, not even inside
 // them. Where readers write the field's value into a widget, the signed page must be blank.
 void CompareWhatIsDrawn(PdfRevisionReader& file, int revision, SigningUpdateFindings& findings) {
+  if (const auto [page, count] = PageWithTooManyAnnotations(file, revision); page > 0) {
+    findings.checked = false;
+    findings.notDrawn = "page " + std::to_string(page) + " holds " + std::to_string(count) +
+                        " annotations, more than the " + std::to_string(kMostAnnotationsDrawn) +
+                        " drawn";
+    return;
+  }
   const std::string_view bytes = file.bytes();
   const std::string_view signedRevision = bytes.substr(0, file.revision(revision - 1).end);
   const std::vector<InkArea> valueAreas =

@@ -1,10 +1,10 @@
 // The widget flood (tests/fixtures/make_widget_flood.py): the honest content-signing document
 // whose record's field has 8,000 widgets, each over the whole page and without an appearance.
-// fieldcheck compares what the page draws, on screen and in print, in bounded memory. Poppler
-// draws nothing of the widgets, but readers that build a widget's look themselves (mupdf) write
-// the record's text into each of them, over the whole signed page: the field is VALID for what
-// it covers only, and the note says so. How fast is the benchmark's question
-// (bench/verify/drawn_page_comparison_bench.cpp, ratio of 8,000 areas to 1).
+// Poppler draws that many widgets on a page at a cost that grows with the square of their number
+// where they name their field as parent (minutes for these), so such a page is not drawn: the
+// field reads INVALID, since nothing vouches for what the page shows, and fieldcheck says so in
+// bounded memory. How the comparison's own work grows with the widgets is the benchmark's
+// question (bench/verify/drawn_page_comparison_bench.cpp, ratio of 8,000 areas to 1).
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/winapi/format_text.h"
 #include "platform/winapi/string_table.h"
 #include "support/test_paths.h"
 #include "tests/keys/content_signing_fixtures.h"
@@ -103,11 +102,7 @@ MeasuredRun Fieldcheck(const fs::path& file, const fs::path& scratch) {
   return run;
 }
 
-std::string Text(std::uint32_t id, int page) {
-  return FormatText(LoadString(id), {page});
-}
-
-TEST(WidgetFlood, ThePagesAreComparedInBoundedMemory) {
+TEST(WidgetFlood, APageOfThousandsOfWidgetsIsNotDrawnAndSaysSo) {
   InstallStringTable({kDokmoraStrings, kDokmoraStringsSize});
   testsupport::ScratchDir scratch("widget-flood-runs");
   const MeasuredRun honest =
@@ -120,16 +115,12 @@ TEST(WidgetFlood, ThePagesAreComparedInBoundedMemory) {
   const testsupport::FieldcheckRow& row = flood.rows[0];
   EXPECT_EQ(row.title, honest.rows[0].title);
   EXPECT_EQ(honest.rows[0].status, "0") << honest.rows[0].note;
-  EXPECT_EQ(row.status, "1") << row.note;
-  EXPECT_EQ(row.verdict, honest.rows[0].verdict) << row.note;
-  EXPECT_EQ(row.trust, honest.rows[0].trust);
-  // The pages were drawn both ways, alike, and the widgets lie over what they show.
+  EXPECT_EQ(row.status, "2") << row.note;
+  EXPECT_EQ(row.verdict, "INVALID") << row.note;
+  // The pages were not drawn, and the note says why.
   const std::string notDrawn = LoadString(2565).substr(0, 40);
-  EXPECT_EQ(row.note.find(notDrawn), std::string::npos) << row.note;
-  for (std::uint32_t id : {2563u, 2564u, 2630u, 2631u}) {
-    EXPECT_EQ(row.note.find(Text(id, 1)), std::string::npos) << row.note;
-  }
-  EXPECT_NE(row.note.find(Text(2650, 1)), std::string::npos) << row.note;
+  EXPECT_NE(row.note.find(notDrawn), std::string::npos) << row.note;
+  EXPECT_NE(row.note.find("page 1 holds 8000 annotations"), std::string::npos) << row.note;
   // The sanitizers' own memory makes the figure meaningless there.
   if (!kSanitized) {
     EXPECT_LT(flood.peakKiB, kMemoryLimitKiB);
