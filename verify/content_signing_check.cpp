@@ -215,7 +215,7 @@ std::string UpdateChangeText(const SigningUpdateChange& change) {
     case Kind::kInkRemoved:
       return FormatText(LoadString(2564), {change.page});
     case Kind::kValueOverSignedPage:
-      return FormatText(LoadString(2650), {change.page});
+      return FormatText(LoadString(2650), {change.page, change.what});
     case Kind::kWidgetDraws:
       return FormatText(
           LoadString(2580),

@@ -268,7 +268,12 @@ void CompareWhatIsDrawn(PdfRevisionReader& file, int revision, SigningUpdateFind
                            difference.page});
         break;
       case DrawnPageDifference::Kind::kNotBlank:
-        changes.push_back({SigningUpdateChange::Kind::kValueOverSignedPage, difference.page});
+        // Named by the widgets on that page into which readers write the value.
+        for (const WidgetPlace& place : *findings.widgets) {
+          if (place.page != difference.page || !place.valueWritten || !place.hasRect) continue;
+          changes.push_back({SigningUpdateChange::Kind::kValueOverSignedPage, place.page,
+                             place.object, WidgetRectText(place)});
+        }
         break;
     }
   }

@@ -75,8 +75,9 @@ struct SigningUpdateChange {
     kUnexplainedBytes,     // bytes `from` to `to`: no object, section, blank or comment
     kOverlappingObjects,   // object `object` at bytes `from` to `to` inside what stands before it
     kUnlistedInStream,     // object `object` in the object stream `what` at bytes `from` to `to`
-    kValueOverSignedPage,  // on page `page` readers write the field's value into a widget over
-                           // or right beside what the signed page shows
+    kValueOverSignedPage,  // on page `page` readers write the field's value into widget
+                           // `object` at `what` (WidgetRectText), over or right beside what the
+                           // signed page shows
   };
   SigningUpdateChange() = default;
   SigningUpdateChange(Kind kind, int page = 0, int object = 0, std::string what = {},

@@ -4,8 +4,10 @@
 // text that draws no pixel, an appearance readers build of their own, flags, states and
 // optional content. A real reader shows each forgery where one here can (poppler's screen and
 // print paths, mupdf); none reads status 0, and each note names the page, the widget's
-// rectangle and what it draws. Of the two honest records, the one whose widget draws a stroke
-// reads status 1 with that note, the one whose appearance draws nothing status 0.
+// rectangle and what it draws. A widget without an appearance of its own (as the honest one),
+// moved over or right beside the signed text, is named too: mupdf writes the record's value
+// into it. Of the two honest records, the one whose widget draws a stroke reads status 1 with
+// that note, the one whose appearance draws nothing status 0.
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,14 @@ namespace {
 using Facts = std::map<std::string, std::string>;
 
 constexpr std::uint32_t kWidgetDraws = 2580;
+// A widget without an appearance of its own, into which readers write the value, over or beside
+// what the signed page shows.
+constexpr std::uint32_t kValueOverSignedPage = 2650;
+
+// The documents whose widget shows the record's value where the signed page is not blank.
+bool WritesValueOverSignedPage(const std::string& name) {
+  return name == "cs-widget-value-over-amount" || name == "cs-widget-value-in-gap";
+}
 // What a widget draws, as the note words it.
 constexpr std::uint32_t kPaint = 2581, kText = 2582, kInvisibleText = 2583, kInlineImage = 2585,
                         kNoBBox = 2588, kUndecodable = 2589, kOptionalContent = 2640,
@@ -58,6 +68,8 @@ const std::map<std::string, std::vector<std::uint32_t>>& Expected() {
       {"cs-widget-multiline", {kBuilt}},
       {"cs-widget-need-appearances", {kBuilt}},
       {"cs-widget-actions", {kActions}},
+      {"cs-widget-value-over-amount", {}},
+      {"cs-widget-value-in-gap", {}},
       {"cs-widget-hidden", {kPaint, kText, kHiddenFlags}},
       {"cs-widget-optional-content", {kPaint, kText, kOptionalContent}},
       {"cs-widget-rollover", {kPaint, kText}},
@@ -228,9 +240,9 @@ TEST_F(WidgetForgeries, ARealReaderShowsEach) {
 }
 
 // The note's sentence for one widget, up to the words of what it draws.
-std::string WidgetSentence(const std::string& rect) {
+std::string WidgetSentence(std::uint32_t sentence, const std::string& rect) {
   const std::string marker = "\x01";
-  const std::string text = FormatText(LoadString(kWidgetDraws), {1, rect, marker});
+  const std::string text = FormatText(LoadString(sentence), {1, rect, marker});
   return text.substr(0, text.find(marker));
 }
 
@@ -255,7 +267,8 @@ TEST_F(WidgetForgeries, EachNoteSaysWhatTheWidgetDraws) {
     EXPECT_EQ(field.title, facts.at("field"));
     const auto expected = Expected().find(name);
     ASSERT_NE(expected, Expected().end());
-    if (expected->second.empty()) {
+    const bool valueOver = WritesValueOverSignedPage(name);
+    if (expected->second.empty() && !valueOver) {
       EXPECT_EQ(field.status, "0") << field.line;
       EXPECT_EQ(field.verdict, "VALID");
       EXPECT_EQ(field.trust, "trusted");
@@ -267,8 +280,11 @@ TEST_F(WidgetForgeries, EachNoteSaysWhatTheWidgetDraws) {
     }
     EXPECT_EQ(field.status, "1") << field.line;
     for (const std::string& rect : Rects(facts)) {
-      EXPECT_NE(field.note.find(WidgetSentence(rect)), std::string::npos) << rect << "\n"
-                                                                          << field.note;
+      EXPECT_NE(
+          field.note.find(WidgetSentence(valueOver ? kValueOverSignedPage : kWidgetDraws, rect)),
+          std::string::npos)
+          << rect << "\n"
+          << field.note;
     }
     for (std::uint32_t word : expected->second) {
       EXPECT_NE(field.note.find(LoadString(word)), std::string::npos) << LoadString(word) << "\n"
