@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <qpdf/Buffer.hh>
 #include <qpdf/BufferInputSource.hh>
-#include <qpdf/FileInputSource.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include "platform/pdflib/capped_flate.h"
+#include "platform/pdflib/descriptor_input.h"
 #include "platform/pdflib/dictionary_text.h"
 #include "platform/pdflib/dpl.h"
 #include "platform/pdflib/image_source.h"
@@ -175,7 +175,8 @@ std::optional<Document::FileIdentity> Document::unchangedFile() const {
 }
 
 void Document::Rewind() {
-  selectedPage_ = pages_.empty() ? 0 : 1;
+  // A parked document has its first page selected when it is read again (if it has pages).
+  selectedPage_ = parked_ || !pages_.empty() ? 1 : 0;
   selectedImage_ = 0;
 }
 
@@ -207,22 +208,16 @@ std::unique_ptr<Document> Document::OpenFile(const std::string& path, const std:
     identity = stateOfDescriptor(fd);
     if (identity && !hashDescriptor(fd, *identity)) identity.reset();
   }
-  FILE* file = fdopen(fd, "rb");
-  if (!file) {
+  // A second handle on the same open file (not the same path, which may have been replaced
+  // meanwhile) for reading objects as written; both read by position, so neither moves the
+  // other.
+  const int second = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (second < 0) {
     ::close(fd);
     return nullptr;
   }
-  // A second, independent handle on the same file (not the same path, which may have been
-  // replaced meanwhile) for reading objects as written.
-  const std::string self = "/proc/self/fd/" + std::to_string(fileno(file));
-  FILE* second = std::fopen(self.c_str(), "rb");
-  if (!second) second = std::fopen(path.c_str(), "rb");
-  if (!second) {
-    std::fclose(file);
-    return nullptr;
-  }
-  auto forQpdf = std::make_shared<FileInputSource>(path.c_str(), file, true);
-  auto forRaw = std::make_shared<FileInputSource>(path.c_str(), second, true);
+  auto forQpdf = std::make_shared<DescriptorInputSource>(fd, path);
+  auto forRaw = std::make_shared<DescriptorInputSource>(second, path);
   std::unique_ptr<Document> doc(new Document());
   if (!doc->open(forQpdf, forRaw, password)) return nullptr;
   // An encrypted document is opened with its password; it is not handed out again for
@@ -265,6 +260,8 @@ std::unique_ptr<Document> Document::Blank() {
 bool Document::open(std::shared_ptr<InputSource> forQpdf, std::shared_ptr<InputSource> forRaw,
                     const std::string& password) {
   UseCappedFlateDecoding();
+  qpdfSource_ = forQpdf;
+  password_ = password;
   qpdf_ = std::make_unique<QPDF>();
   qpdf_->setSuppressWarnings(true);
   qpdf_->processInputSource(forQpdf, password.c_str());
@@ -327,12 +324,8 @@ void Document::noteWarnings() {
 }
 
 std::optional<std::string> Document::ObjectTable() {
-  if (!qpdf_ || !rawSource_ || !headerAgrees_) return std::nullopt;
-  try {
-    loadFields();
-  } catch (const std::exception&) {
-    // A form that cannot be read keeps no one from the table.
-  }
+  if (!read() || !rawSource_ || !headerAgrees_) return std::nullopt;
+  loadFields();
   noteWarnings();
   QPDFObjectHandle root = qpdf_->getTrailer().getKey("/Root");
   ObjectTableHead head;
@@ -353,58 +346,107 @@ void Document::loadPages() {
   noteWarnings();
   pagesLoaded_ = true;
   annotationPage_.clear();
-  fieldsLoaded_ = false;
+  fields_.reset();
   if (selectedPage_ < 1 || selectedPage_ > static_cast<int>(pages_.size())) {
     selectedPage_ = pages_.empty() ? 0 : 1;
   }
 }
 
-void Document::loadFields() {
-  if (fieldsLoaded_) return;
-  fieldsLoaded_ = true;
-  fields_.clear();
-  fieldsIncomplete_ = false;
-  streamValues_ = StreamFieldValues();
-  annotationPage_.clear();
-  if (!qpdf_) return;
-  std::size_t seen = 0;
-  for (std::size_t i = 0; i < pages_.size() && seen < kMaxAnnotations; ++i) {
-    try {  // one damaged page loses its own annotations only
-      QPDFObjectHandle annots = pages_[i].getKey("/Annots");
-      if (!annots.isArray()) continue;
-      for (auto& annot : annots.aitems()) {
-        if (++seen > kMaxAnnotations) break;
-        if (annot.isIndirect()) {
-          annotationPage_.emplace(annot.getObjGen(), static_cast<int>(i) + 1);
-        }
-      }
-    } catch (const std::exception&) {
-    }
+bool Document::read() {
+  if (!parked_) return qpdf_ != nullptr;
+  parked_ = false;
+  const int page = selectedPage_;
+  try {
+    // The same bytes read the same way give the same document: every answer stays as it was.
+    open(qpdfSource_, rawSource_, password_);
+  } catch (const std::exception&) {
+    qpdf_.reset();
+    rawReader_.reset();
+    pages_.clear();
+    return false;
   }
-  FormFieldWalk walk = CollectFormFields(*qpdf_, pages_);
-  fields_ = std::move(walk.fields);
-  fieldsIncomplete_ = walk.incomplete;
+  if (page >= 1 && page <= static_cast<int>(pages_.size())) selectedPage_ = page;
+  return true;
+}
+
+void Document::Park() {
+  if (parked_ || !qpdf_ || !qpdfSource_ || changed_ || !images_.empty()) return;
+  // The walk refers to the pages, and every handle to qpdf's objects.
+  fields_.reset();
+  streamValues_ = StreamFieldValues();
+  renderedDictionaries_.clear();
+  annotationPage_.clear();
+  pages_.clear();
+  rawReader_.reset();
+  qpdf_.reset();
+  rebuiltView_.reset();
+  rebuiltBytes_.reset();
+  largeReported_ = false;
+  parked_ = true;
+}
+
+std::size_t Document::readingNodes() const {
+  return fields_ ? fields_->nodes() : 0;
+}
+
+void Document::walkFields(std::size_t count) {
+  if (!read()) return;
+  if (!fields_) {
+    annotationPage_.clear();
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < pages_.size() && seen < kMaxAnnotations; ++i) {
+      try {  // one damaged page loses its own annotations only
+        QPDFObjectHandle annots = pages_[i].getKey("/Annots");
+        if (!annots.isArray()) continue;
+        for (auto& annot : annots.aitems()) {
+          if (++seen > kMaxAnnotations) break;
+          if (annot.isIndirect()) {
+            annotationPage_.emplace(annot.getObjGen(), static_cast<int>(i) + 1);
+          }
+        }
+      } catch (const std::exception&) {
+      }
+    }
+    fields_ = std::make_unique<FormFieldWalker>(*qpdf_, pages_);
+  }
+  // A walk that grows large says so before it reads more, so that its owner can drop the
+  // readings of other documents first.
+  while (onLargeReading_ && !largeReported_ && !fields_->finished() &&
+         fields_->fields().size() < count) {
+    if (fields_->nodes() >= kLargeReadingNodes) {
+      largeReported_ = true;
+      onLargeReading_();
+      break;
+    }
+    fields_->Reach(fields_->fields().size() + 1);
+  }
+  fields_->Reach(count);
   noteWarnings();
 }
 
 int Document::FieldCount() {
   if (noPages_) return 0;
   loadFields();
-  return fields_.size() > static_cast<std::size_t>(INT_MAX) ? INT_MAX
-                                                            : static_cast<int>(fields_.size());
+  if (!fields_) return 0;
+  const std::size_t count = fields_->fields().size();
+  return count > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(count);
+}
+
+bool Document::HasField(int index) {
+  return field(index) != nullptr;
 }
 
 bool Document::FieldsIncomplete() {
   if (noPages_) return false;
   loadFields();
-  return fieldsIncomplete_;
+  return fields_ && fields_->incomplete();
 }
 
 const FormField* Document::field(int index) {
-  if (noPages_) return nullptr;
-  loadFields();
-  if (index < 1 || static_cast<std::size_t>(index) > fields_.size()) return nullptr;
-  const FormField* f = &fields_[static_cast<std::size_t>(index) - 1];
+  if (noPages_ || index < 1) return nullptr;
+  walkFields(static_cast<std::size_t>(index));
+  if (!fields_ || static_cast<std::size_t>(index) > fields_->fields().size()) return nullptr;
+  const FormField* f = &fields_->fields()[static_cast<std::size_t>(index) - 1];
   selectFieldPage(*f);
   return f;
 }
@@ -461,8 +503,8 @@ std::u16string Document::FieldValue(int index) {
   QPDFObjectHandle value = holder.getKey("/V");
   if (value.isName()) return ToUtf16(value.getName().substr(1));
   if (value.isStream() || value.isString()) {
-    const auto& read = streamValues_.At(fields_, static_cast<std::size_t>(index) - 1);
-    return read.text ? *read.text : std::u16string();
+    const auto& value = streamValues_.At(fields_->fields(), static_cast<std::size_t>(index) - 1);
+    return value.text ? *value.text : std::u16string();
   }
   if (value.isArray()) {
     std::u16string joined;
@@ -497,7 +539,7 @@ bool Document::FieldValueDamaged(int index) {
       // A text held in a stream that does not decode, or that the library will not give
       // (past the cap of one value or the document's budget), is a value lost as well.
       return (value.isStream() || value.isString()) &&
-             !streamValues_.At(fields_, static_cast<std::size_t>(index) - 1).text;
+             !streamValues_.At(fields_->fields(), static_cast<std::size_t>(index) - 1).text;
     }
     if (!value.isDictionary()) return true;
     try {
@@ -597,21 +639,25 @@ double Document::FieldBound(int index, int origin, int edge) {
 }
 
 int Document::PageRotation() {
+  if (!read()) return 0;
   QPDFObjectHandle page = currentPage();
   return page.isDictionary() ? PageRotationDegrees(page) : 0;
 }
 
 double Document::PageWidth() {
+  if (!read()) return 0.0;
   QPDFObjectHandle page = currentPage();
   return page.isDictionary() ? VisiblePageBox(page).width() : 0.0;
 }
 
 double Document::PageHeight() {
+  if (!read()) return 0.0;
   QPDFObjectHandle page = currentPage();
   return page.isDictionary() ? VisiblePageBox(page).height() : 0.0;
 }
 
 bool Document::SetPageDimensions(double width, double height) {
+  if (!read()) return false;
   QPDFObjectHandle page = currentPage();
   if (!page.isDictionary() || !validSide(width) || !validSide(height)) return false;
   changed_ = true;
@@ -621,7 +667,7 @@ bool Document::SetPageDimensions(double width, double height) {
 }
 
 int Document::AddImage(const std::string& bytes) {
-  if (!qpdf_) return 0;
+  if (!read()) return 0;
   auto image = DecodeImage(bytes);
   if (!image) return 0;
   changed_ = true;
@@ -641,6 +687,7 @@ int Document::AddImage(const std::string& bytes) {
 }
 
 bool Document::DrawImage(int origin, double left, double top, double width, double height) {
+  if (!read()) return false;
   QPDFObjectHandle page = currentPage();
   if (!page.isDictionary() || selectedImage_ < 1 || !IsKnownOrigin(origin)) return false;
   for (double v : {left, top, width, height}) {
@@ -682,7 +729,7 @@ bool Document::DrawImage(int origin, double left, double top, double width, doub
 }
 
 std::optional<std::string> Document::Save() {
-  if (!qpdf_) return std::nullopt;
+  if (!read()) return std::nullopt;
   QPDFWriter writer(*qpdf_);
   writer.setOutputMemory();
   // Repeatable output for plain documents; an encrypted one keeps its encryption, which

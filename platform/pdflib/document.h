@@ -6,6 +6,7 @@
 // Every method may throw (qpdf reports damaged input by exceptions); the C entry points catch
 // them all.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,6 +23,9 @@
 #include "platform/pdflib/raw_object_reader.h"
 
 namespace pdflib {
+
+// The walk over the form fields of a document read this far counts as a large reading.
+inline constexpr std::size_t kLargeReadingNodes = 20'000;
 
 class Document {
  public:
@@ -66,6 +70,9 @@ class Document {
   void Rewind();
 
   int FieldCount();
+  // Whether the document has field `index` (from 1): the walk over the form goes only as far as
+  // that field, where FieldCount() walks all of it.
+  bool HasField(int index);
   // Whether the walk over the form fields stopped at one of its limits, so that the document
   // holds fields that FieldCount() does not count.
   bool FieldsIncomplete();
@@ -104,8 +111,25 @@ class Document {
 
   // The qpdf document (null for a TIFF file held as a document) and its pages, for the readers
   // of content other than form fields.
-  QPDF* qpdf() { return qpdf_.get(); }
-  const std::vector<QPDFObjectHandle>& pages() const { return pages_; }
+  QPDF* qpdf() { return read() ? qpdf_.get() : nullptr; }
+  const std::vector<QPDFObjectHandle>& pages() {
+    read();
+    return pages_;
+  }
+
+  // One reading of a large document costs hundreds of megabytes (qpdf keeps every object it has
+  // read), so a program must not hold two at once. Park() drops the reading (qpdf's objects, the
+  // pages, the fields and what was read of them) and keeps only the bytes or the open file: the
+  // document is read again, as it was read first, when it is next used, and every answer is the
+  // same. A document changed in memory, or not read from bytes or a file, is never parked.
+  void Park();
+  bool parked() const { return parked_; }
+  // How much of the document the walk over its fields has had qpdf read: the nodes it looked at
+  // (0 while parked or before the walk).
+  std::size_t readingNodes() const;
+  // Called once each time the walk over this document's fields has read kLargeReadingNodes
+  // nodes, before it reads more: the owner of several documents parks the others then.
+  void SetOnLargeReading(std::function<void()> callback) { onLargeReading_ = std::move(callback); }
 
  private:
   Document() = default;
@@ -114,7 +138,11 @@ class Document {
   void loadPages();
   bool hasCatalog();
   void readRebuilt(const std::string& password);
-  void loadFields();
+  // Reads a parked document again; false when it has no reading (then every call fails).
+  bool read();
+  // Walks the form fields until `count` are listed (or all are).
+  void walkFields(std::size_t count);
+  void loadFields() { walkFields(SIZE_MAX); }
   // Takes qpdf's warnings so far, noting whether it rebuilt the cross-reference table; qpdf
   // keeps them (unprinted) until they are taken.
   void noteWarnings();
@@ -135,6 +163,12 @@ class Document {
   std::unique_ptr<std::string> rebuiltBytes_;
   std::unique_ptr<Buffer> rebuiltView_;
   std::unique_ptr<QPDF> qpdf_;
+  // What qpdf reads, and the password, kept to read a parked document again.
+  std::shared_ptr<InputSource> qpdfSource_;
+  std::string password_;
+  bool parked_ = false;
+  std::function<void()> onLargeReading_;
+  bool largeReported_ = false;
   std::shared_ptr<InputSource> rawSource_;
   std::unique_ptr<RawObjectReader> rawReader_;
   bool noPages_ = false;  // a TIFF file held as a document
@@ -149,9 +183,8 @@ class Document {
   bool pagesLoaded_ = false;
   std::vector<QPDFObjectHandle> pages_;
   std::map<QPDFObjGen, int> annotationPage_;
-  bool fieldsLoaded_ = false;
-  std::vector<FormField> fields_;
-  bool fieldsIncomplete_ = false;
+  // The walk over the form fields, as far as it went; none before the first field call.
+  std::unique_ptr<FormFieldWalker> fields_;
   StreamFieldValues streamValues_;
   // Texts of the signature dictionaries rendered last, by object: many fields may name one
   // dictionary, which is then read from the file once.
