@@ -398,8 +398,9 @@ SignatureFieldCheck::Declared SignatureFieldCheck::SignedRevisionDeclared(
   if (!revision.empty() && library_.LoadFromBytes(revision) == 1) {
     const int loaded = library_.SelectedDocument();
     SignatureFieldInfo earlier;
-    const int count = library_.FormFieldCount();
-    for (int i = 1; i <= count && !declared.found; ++i) {
+    // The revision's form is read only as far as the field found: in a form of a hundred
+    // thousand fields whose first is the one, that field.
+    for (int i = 1; !declared.found && library_.FormFieldExists(i); ++i) {
       if (library_.FormFieldType(i) != kSignatureFieldType) continue;
       const std::u16string earlierValue = library_.FormFieldValue(i);
       if (ReadPdfSignatureDictionary(earlier, earlierValue) < 0) continue;
