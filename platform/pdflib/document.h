@@ -3,6 +3,11 @@
 // reading objects as written, its form fields, its pages and the page that the last field
 // call selected, and the images added to it.
 //
+// qpdf keeps what it has read of every field dictionary, four kilobytes each in a large form:
+// the walk over the form keeps a record of each field (field_record.h), and when it is done, a
+// large form is read again without them. The document's reading then holds the pages and the
+// few objects asked for by number.
+//
 // Every method may throw (qpdf reports damaged input by exceptions); the C entry points catch
 // them all.
 
@@ -17,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pdflib/field_record.h"
 #include "platform/pdflib/field_values.h"
 #include "platform/pdflib/form_fields.h"
 #include "platform/pdflib/page_geometry.h"
@@ -24,7 +30,7 @@
 
 namespace pdflib {
 
-// The walk over the form fields of a document read this far counts as a large reading.
+// A walk over the form fields that has read this far, and is not done, holds a large reading.
 inline constexpr std::size_t kLargeReadingNodes = 20'000;
 
 class Document {
@@ -117,17 +123,19 @@ class Document {
     return pages_;
   }
 
-  // One reading of a large document costs hundreds of megabytes (qpdf keeps every object it has
-  // read), so a program must not hold two at once. Park() drops the reading (qpdf's objects, the
-  // pages, the fields and what was read of them) and keeps only the bytes or the open file: the
-  // document is read again, as it was read first, when it is next used, and every answer is the
-  // same. A document changed in memory, or not read from bytes or a file, is never parked.
+  // A walk over a large form holds hundreds of megabytes until it is done (qpdf keeps every
+  // object it has read), so a program must not hold two unfinished ones at once. Park() drops
+  // the document's readings (a walk not yet done, with the records it made, and qpdf's objects
+  // read for the pages and values) and keeps only the bytes or the open file and the records of
+  // a finished walk: the document is read again, as it was read first, when it is next used, and
+  // every answer is the same. A document changed in memory, or not read from bytes or a file, is
+  // never parked.
   void Park();
   bool parked() const { return parked_; }
-  // How much of the document the walk over its fields has had qpdf read: the nodes it looked at
-  // (0 while parked or before the walk).
+  // What the unfinished walk over the fields has had qpdf read: the nodes it looked at (0 when
+  // no walk is under way: before the first field call, once the walk is done, while parked).
   std::size_t readingNodes() const;
-  // Called once each time the walk over this document's fields has read kLargeReadingNodes
+  // Called once each time a walk over this document's fields has read kLargeReadingNodes
   // nodes, before it reads more: the owner of several documents parks the others then.
   void SetOnLargeReading(std::function<void()> callback) { onLargeReading_ = std::move(callback); }
 
@@ -143,18 +151,19 @@ class Document {
   // Walks the form fields until `count` are listed (or all are).
   void walkFields(std::size_t count);
   void loadFields() { walkFields(SIZE_MAX); }
+  // Records the fields the walk has listed since the last call.
+  void recordFields();
+  FieldRecord recordOf(const FormField& field);
   // Takes qpdf's warnings so far, noting whether it rebuilt the cross-reference table; qpdf
   // keeps them (unprinted) until they are taken.
   void noteWarnings();
-  const FormField* field(int index);
-  // Page number (1-based) of the field's first placed widget, 0 when none is on a page.
-  int placedPage(const FormField& field);
-  QPDFObjectHandle placedWidget(const FormField& field);
-  void selectFieldPage(const FormField& field);
+  const FieldRecord* field(int index);
   QPDFObjectHandle currentPage();
+  // The field's /V as the document's reading gives it (null when the record names none).
+  QPDFObjectHandle valueObject(const FieldRecord& field);
   // The field's signature dictionary text, one character per byte.
-  std::u16string signatureDictionaryText(const FormField& field);
-  std::string renderDictionaryText(QPDFObjectHandle holder, QPDFObjectHandle value);
+  std::u16string signatureDictionaryText(const FieldRecord& field);
+  std::string renderDictionaryText(const FieldRecord& field);
 
   // Bytes of a document loaded from memory; qpdf and the raw reader read them in place.
   std::string bytes_;
@@ -182,9 +191,17 @@ class Document {
 
   bool pagesLoaded_ = false;
   std::vector<QPDFObjectHandle> pages_;
-  std::map<QPDFObjGen, int> annotationPage_;
-  // The walk over the form fields, as far as it went; none before the first field call.
-  std::unique_ptr<FormFieldWalker> fields_;
+  // The walk over the form fields while it is under way: the page each annotation stands on,
+  // the walker, and whether qpdf had rebuilt its table before the walk began.
+  struct Walk {
+    std::map<QPDFObjGen, int> annotationPage;
+    std::unique_ptr<FormFieldWalker> walker;
+    bool rebuiltBefore = false;
+  };
+  std::unique_ptr<Walk> walk_;
+  bool walked_ = false;  // the walk is done
+  bool fieldsIncomplete_ = false;
+  std::vector<FieldRecord> records_;
   StreamFieldValues streamValues_;
   // Texts of the signature dictionaries rendered last, by object: many fields may name one
   // dictionary, which is then read from the file once.

@@ -33,14 +33,23 @@ class FormFieldWalker::Impl {
 
   bool Reach(std::size_t count) {
     try {
-      while (fields.size() < count && phase_ != Phase::kDone) Step();
+      while (listed() < count && phase_ != Phase::kDone) Step();
     } catch (const std::exception&) {
       // Every step catches what a damaged object throws; anything else ends the walk with what
       // it found.
       phase_ = Phase::kDone;
     }
     if (phase_ == Phase::kDone) Forget();
-    return fields.size() >= count;
+    return listed() >= count;
+  }
+
+  std::size_t listed() const { return taken_ + fields.size(); }
+
+  std::vector<FormField> TakeFields() {
+    taken_ += fields.size();
+    std::vector<FormField> out;
+    out.swap(fields);
+    return out;
   }
 
   bool finished() const { return phase_ == Phase::kDone; }
@@ -72,7 +81,7 @@ class FormFieldWalker::Impl {
   }
 
   // The count limits hold for the whole walk: once one is reached, no later node is visited.
-  bool exhausted() const { return fields.size() >= limits_.maxFields || nodes >= limits_.maxNodes; }
+  bool exhausted() const { return listed() >= limits_.maxFields || nodes >= limits_.maxNodes; }
 
   void Step() {
     switch (phase_) {
@@ -124,11 +133,6 @@ class FormFieldWalker::Impl {
       phase_ = Phase::kDone;
       return;
     }
-    for (const FormField& field : fields) {
-      for (const auto& widget : field.widgets) {
-        if (widget.isIndirect()) knownAnnotations_.insert(widget.getObjGen());
-      }
-    }
     phase_ = Phase::kPages;
   }
 
@@ -178,6 +182,10 @@ class FormFieldWalker::Impl {
     }
     if (!hasKids && isAnnotation(node)) field.widgets.push_back(node);
     if (fieldKids.empty() || !field.widgets.empty()) {
+      // The pages' walk passes over the widgets of the form's own fields.
+      for (QPDFObjectHandle widget : field.widgets) {
+        if (widget.isIndirect()) knownAnnotations_.insert(widget.getObjGen());
+      }
       field.lineage = lineage_;
       fields.push_back(std::move(field));
     }
@@ -267,25 +275,27 @@ class FormFieldWalker::Impl {
     if (indirect) {
       auto found = pageFields_.find(dictionary.getObjGen());
       if (found != pageFields_.end()) {
-        fields[found->second].widgets.push_back(widget);
+        // A field handed over gains no more widgets.
+        if (found->second >= taken_) fields[found->second - taken_].widgets.push_back(widget);
         return true;
       }
     }
     FormField field;
     field.lineage.assign(chain.rbegin(), chain.rend() - static_cast<std::ptrdiff_t>(at));
     if (FieldTypeCode(field) != DPL_FIELD_SIGNATURE) return true;
-    if (fields.size() >= limits_.maxFields) {
+    if (listed() >= limits_.maxFields) {
       incomplete = true;
       return false;
     }
     field.widgets.push_back(widget);
-    if (indirect) pageFields_.emplace(dictionary.getObjGen(), fields.size());
+    if (indirect) pageFields_.emplace(dictionary.getObjGen(), listed());
     fields.push_back(std::move(field));
     return true;
   }
 
   QPDF& qpdf_;
   const std::vector<QPDFObjectHandle>& pages_;
+  std::size_t taken_ = 0;  // fields handed over
   const FormFieldLimits limits_;
   Phase phase_ = Phase::kStart;
   std::set<QPDFObjGen> seen_;
@@ -319,6 +329,12 @@ bool FormFieldWalker::finished() const {
 }
 const std::vector<FormField>& FormFieldWalker::fields() const {
   return impl_->fields;
+}
+std::vector<FormField> FormFieldWalker::TakeFields() {
+  return impl_->TakeFields();
+}
+std::size_t FormFieldWalker::listed() const {
+  return impl_->listed();
 }
 bool FormFieldWalker::incomplete() const {
   return impl_->incomplete;

@@ -68,13 +68,19 @@ class FormFieldWalker {
   FormFieldWalker(const FormFieldWalker&) = delete;
   FormFieldWalker& operator=(const FormFieldWalker&) = delete;
 
-  // Walks on until at least `count` fields are listed or the walk has ended; whether they are.
+  // Walks on until at least `count` fields are listed (handed over or not) or the walk has
+  // ended; whether they are.
   bool Reach(std::size_t count);
   void Finish() { Reach(SIZE_MAX); }
   bool finished() const;
   // The fields listed so far. A field found on a page may still gain widgets as the walk goes
   // on, never one that comes before its first.
   const std::vector<FormField>& fields() const;
+  // Hands over the fields listed since the last call and forgets them, so that a caller that
+  // keeps what it needs of each field does not hold qpdf's objects of them all. A field handed
+  // over gains no further widgets; listed() still counts it.
+  std::vector<FormField> TakeFields();
+  std::size_t listed() const;
   // Only meaningful once finished.
   bool incomplete() const;
   // The nodes looked at so far: what the walk has made qpdf read.
