@@ -391,27 +391,29 @@ std::size_t Document::readingNodes() const {
   return walk_ && walk_->walker ? walk_->walker->nodes() : 0;
 }
 
+void Document::startWalk() {
+  walk_ = std::make_unique<Walk>();
+  walk_->rebuiltBefore = rebuiltXref_;
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < pages_.size() && seen < kMaxAnnotations; ++i) {
+    try {  // one damaged page loses its own annotations only
+      QPDFObjectHandle annots = pages_[i].getKey("/Annots");
+      if (!annots.isArray()) continue;
+      for (auto& annot : annots.aitems()) {
+        if (++seen > kMaxAnnotations) break;
+        if (annot.isIndirect()) {
+          walk_->annotationPage.emplace(annot.getObjGen(), static_cast<int>(i) + 1);
+        }
+      }
+    } catch (const std::exception&) {
+    }
+  }
+  walk_->walker = std::make_unique<FormFieldWalker>(*qpdf_, pages_);
+}
+
 void Document::walkFields(std::size_t count) {
   if (walked_ || !read()) return;
-  if (!walk_) {
-    walk_ = std::make_unique<Walk>();
-    walk_->rebuiltBefore = rebuiltXref_;
-    std::size_t seen = 0;
-    for (std::size_t i = 0; i < pages_.size() && seen < kMaxAnnotations; ++i) {
-      try {  // one damaged page loses its own annotations only
-        QPDFObjectHandle annots = pages_[i].getKey("/Annots");
-        if (!annots.isArray()) continue;
-        for (auto& annot : annots.aitems()) {
-          if (++seen > kMaxAnnotations) break;
-          if (annot.isIndirect()) {
-            walk_->annotationPage.emplace(annot.getObjGen(), static_cast<int>(i) + 1);
-          }
-        }
-      } catch (const std::exception&) {
-      }
-    }
-    walk_->walker = std::make_unique<FormFieldWalker>(*qpdf_, pages_);
-  }
+  if (!walk_) startWalk();
   FormFieldWalker& walker = *walk_->walker;
   // A walk that grows large says so before it reads more, so that its owner can drop the
   // readings of other documents first.
@@ -427,23 +429,25 @@ void Document::walkFields(std::size_t count) {
   walker.Reach(count);
   recordFields();
   noteWarnings();
-  if (!walker.finished()) return;
-  fieldsIncomplete_ = walker.incomplete();
+  if (walker.finished()) finishWalk();
+}
+
+void Document::finishWalk() {
+  fieldsIncomplete_ = walk_->walker->incomplete();
   walked_ = true;
-  const bool large = walker.nodes() >= kLargeReadingNodes;
+  const bool large = walk_->walker->nodes() >= kLargeReadingNodes;
   // qpdf rebuilt its table while the walk read the fields: a reading made again would not
   // rebuild it before it is asked for the same objects, and could read them otherwise.
   const bool rebuilt = rebuiltXref_ && !walk_->rebuiltBefore;
   walk_.reset();
-  if (large && !rebuilt) {
-    // The records hold what the walk found; qpdf's reading of every field dictionary goes, and
-    // the document is read again, as it was first, for the few objects asked for by number.
-    Park();
-    // Hundreds of megabytes in small blocks were freed: they go back to the system, or the
-    // process keeps them as its own though it reads no more than this again.
-    ::malloc_trim(0);
-    read();
-  }
+  if (!large || rebuilt) return;
+  // The records hold what the walk found; qpdf's reading of every field dictionary goes, and
+  // the document is read again, as it was first, for the few objects asked for by number.
+  Park();
+  // Hundreds of megabytes in small blocks were freed: they go back to the system, or the
+  // process keeps them as its own though it reads no more than this again.
+  ::malloc_trim(0);
+  read();
 }
 
 void Document::recordFields() {

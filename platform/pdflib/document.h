@@ -150,6 +150,9 @@ class Document {
   bool read();
   // Walks the form fields until `count` are listed (or all are).
   void walkFields(std::size_t count);
+  void startWalk();
+  // The walk is done: its records stay, and a large reading goes.
+  void finishWalk();
   void loadFields() { walkFields(SIZE_MAX); }
   // Records the fields the walk has listed since the last call.
   void recordFields();
