@@ -1,10 +1,11 @@
-// Fuzz target of the PDF library: a document from memory, every field, every answer, the
-// lineage of each field's objects, whether the walk over the fields was cut short, and qpdf's
-// object table.
+// Fuzz target of the PDF library: a document from memory, its first fields asked for one by one
+// before the whole form (the same fields either way), every field, every answer, the lineage of
+// each field's objects, whether the walk over the fields was cut short, and qpdf's object table.
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 #include "platform/pdflib/dpl.h"
 
@@ -27,7 +28,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DPLReleaseBuffer(id, buffer);
   if (loaded != 1) return 0;
   const int document = DPLSelectedDocument(id);
+  // The first fields asked for one by one, before the form is walked whole: the walk goes only
+  // as far as asked, and the fields are the same however far it went.
+  std::u16string early[3];
+  int earlyFound = 0;
+  while (earlyFound < 3 && DPLFormFieldExists(id, earlyFound + 1) == 1) {
+    const char16_t* title = DPLGetFormFieldTitle(id, earlyFound + 1);
+    early[earlyFound++].assign(title, static_cast<std::size_t>(DPLStringResultLength(id)));
+  }
   const int count = DPLFormFieldCount(id);
+  if (earlyFound > count || (earlyFound < 3 && earlyFound != count)) __builtin_trap();
+  for (int i = 1; i <= earlyFound; ++i) {
+    const char16_t* title = DPLGetFormFieldTitle(id, i);
+    if (std::u16string(title, static_cast<std::size_t>(DPLStringResultLength(id))) !=
+        early[i - 1]) {
+      __builtin_trap();
+    }
+  }
+  if (DPLFormFieldExists(id, count + 1) != 0 || (count > 0 && DPLFormFieldExists(id, count) != 1)) {
+    __builtin_trap();
+  }
   const int incomplete = DPLFormFieldsIncomplete(id);
   if (incomplete != 0 && incomplete != 1) __builtin_trap();
   for (int i = 1; i <= count && i <= 200; ++i) {

@@ -170,7 +170,7 @@ HRESULT CDokmoraDlg::ShowContentSigningData(const QString& path) {
     WaitCursor wait;
     if (ReadContentSigningField(field, true) != ContentSigningRead::kRead) continue;
     const ContentSignature& cs = field.cs();
-    const std::string title = Utf16ToUtf8(field.title);
+    const std::string title = Utf16ToUtf8(ShownText(field.title));
 
     std::vector<std::uint8_t> decrypted;
     HRESULT decryption = E_FAIL;
@@ -180,7 +180,7 @@ HRESULT CDokmoraDlg::ShowContentSigningData(const QString& path) {
     }
     if (decryption < 0) {
       const std::string certificate =
-          cs.bioCertRef.empty() ? std::string("...") : Utf16ToUtf8(cs.bioCertRef);
+          cs.bioCertRef.empty() ? std::string("...") : Utf16ToUtf8(ShownText(cs.bioCertRef));
       if (GoOnPastKeyMismatch(title, certificate)) continue;
       break;
     }

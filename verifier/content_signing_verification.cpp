@@ -26,6 +26,7 @@
 #include "verify/content_signature.h"
 #include "verify/content_signing_check.h"
 #include "verify/content_signing_image.h"
+#include "verify/shown_text.h"
 #include "verify/signature_field_info.h"
 #include "verify/text_convert.h"
 
@@ -41,6 +42,11 @@ constexpr std::uint32_t kPadLibraryStatus = 2439;
 
 QString Q16(std::u16string_view text) {
   return QString::fromStdU16String(std::u16string(text));
+}
+
+// A text of the record as a label shows it.
+QString Shown16(std::u16string_view text) {
+  return QString::fromStdU16String(ShownText(text));
 }
 
 // Why the pad library made no image, in the user's words.
@@ -68,7 +74,7 @@ std::unique_ptr<ContentSigningRun> CDokmoraDlg::StartContentSigningRun(const QSt
 
 CDokmoraDlg::ContentSigningRead CDokmoraDlg::ReadContentSigningField(
     const ContentSigningFieldRecord& field, bool mark, bool widgets) {
-  const std::string title = Utf16ToUtf8(field.title);
+  const std::string title = Utf16ToUtf8(ShownText(field.title));
   if (!field.hasData && field.damaged) {
     // The document holds a value the library will not give: a signature may stand there.
     ShowProductMessage(prompts_, FormatString(kDamagedField, {title}), MB_ICONWARNING);
@@ -77,9 +83,10 @@ CDokmoraDlg::ContentSigningRead CDokmoraDlg::ReadContentSigningField(
   if (!field.hasData) return ContentSigningRead::kNoData;
   const ContentSignature& cs = field.cs();
   if (field.parsed < 0) {
-    ShowProductMessage(prompts_,
-                       FormatString(kRecordUnreadable, {title + " Mode:" + Utf16ToUtf8(cs.mode)}),
-                       MB_ICONERROR);
+    ShowProductMessage(
+        prompts_,
+        FormatString(kRecordUnreadable, {title + " Mode:" + Utf16ToUtf8(ShownText(cs.mode))}),
+        MB_ICONERROR);
     return ContentSigningRead::kUnreadable;
   }
   if (mark && widgets) {
@@ -148,7 +155,8 @@ HRESULT CDokmoraDlg::VerifyContentSigning(const QString& path, int& count) {
     const SignedImage image = RenderSignedImage(cs.imageDataStream, cs.padTypeCode);
     if (image.status != 0) {
       ShowProductMessage(
-          prompts_, FormatString(kImageNotMade, {Utf16ToUtf8(field.title), ImageFailure(image)}),
+          prompts_,
+          FormatString(kImageNotMade, {Utf16ToUtf8(ShownText(field.title)), ImageFailure(image)}),
           MB_ICONERROR);
       view_->ClearHighlight();
       continue;
@@ -161,11 +169,11 @@ HRESULT CDokmoraDlg::VerifyContentSigning(const QString& path, int& count) {
 
     auto dialog = std::make_unique<CVerifyContantSigningDlg>(prompts_, this);
     dialog->resultText = Qs(verdict.text);
-    dialog->padId = Q16(cs.padId);
-    dialog->padModel = Q16(cs.padModel);
-    dialog->signTime = Q16(cs.time);
-    dialog->rsaScheme = Q16(cs.rsaScheme);
-    dialog->docAlgorithm = Q16(cs.docAlgorithm);
+    dialog->padId = Shown16(cs.padId);
+    dialog->padModel = Shown16(cs.padModel);
+    dialog->signTime = Shown16(cs.time);
+    dialog->rsaScheme = Shown16(cs.rsaScheme);
+    dialog->docAlgorithm = Shown16(cs.docAlgorithm);
     dialog->hash2Status = verdict.found.hash2Status;
     dialog->verdict = verdict.found.verdict;
     dialog->padCertificate = verdict.found.padCertificate;

@@ -219,7 +219,8 @@ CDokmoraDlg::SourceResult CDokmoraDlg::ExportSignatureFields(ExportRun& run) {
     std::vector<std::uint8_t> signData = std::move(field.decrypted);
     BiometricRecordTags tags;
     if (FAILED(FindBiometricRecordTags(signData, tags))) {
-      ShowProductMessage(prompts_, FormatString(kPrepareFailed, {titleText}), MB_ICONERROR);
+      ShowProductMessage(prompts_, FormatString(kPrepareFailed, {ShownText(titleText)}),
+                         MB_ICONERROR);
       continue;
     }
     if (ExportSignature(run, signData, Q16(title), number)) ++run.exported;

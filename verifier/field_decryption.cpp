@@ -64,8 +64,9 @@ std::optional<SignedFieldRef> CDokmoraDlg::SignedSignatureField(int index) {
 }
 
 void CDokmoraDlg::ReportDamagedField(const std::u16string& title) {
-  const std::string text = title.empty() ? LoadString(kFieldUnreadableUnnamed)
-                                         : FormatString(kFieldUnreadable, {Utf16ToUtf8(title)});
+  const std::string text = title.empty()
+                               ? LoadString(kFieldUnreadableUnnamed)
+                               : FormatString(kFieldUnreadable, {Utf16ToUtf8(ShownText(title))});
   ShowProductMessage(prompts_, text, MB_ICONERROR);
 }
 
@@ -73,7 +74,8 @@ FieldOutcome CDokmoraDlg::OpenSignatureField(const SignedFieldRef& ref, Signatur
                                              FieldDecryption& field, HRESULT& status,
                                              std::uint32_t unreadable, bool mark) {
   if (FAILED(ReadPdfSignatureBioData(record, ref.value, field.encrypted))) {
-    ShowProductMessage(prompts_, FormatString(unreadable, {Utf16ToUtf8(ref.title)}), MB_ICONERROR);
+    ShowProductMessage(prompts_, FormatString(unreadable, {Utf16ToUtf8(ShownText(ref.title))}),
+                       MB_ICONERROR);
     return FieldOutcome::kPassedOver;
   }
   if (PrepareFieldKey(record, field) == FieldOutcome::kEndRun) return FieldOutcome::kEndRun;
@@ -89,9 +91,9 @@ FieldOutcome CDokmoraDlg::OpenSignatureField(const SignedFieldRef& ref, Signatur
 }
 
 bool CDokmoraDlg::GoOnPastKeyMismatch(const std::string& title, const std::string& certificate) {
-  const int answer =
-      ShowProductMessage(prompts_, FormatString(kKeyDoesNotMatchField, {title, certificate}),
-                         MB_YESNO | MB_DEFBUTTON2 | MB_ICONERROR);
+  const int answer = ShowProductMessage(
+      prompts_, FormatString(kKeyDoesNotMatchField, {ShownText(title), ShownText(certificate)}),
+      MB_YESNO | MB_DEFBUTTON2 | MB_ICONERROR);
   view_->ClearHighlight();
   return answer == IDYES;
 }

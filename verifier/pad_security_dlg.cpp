@@ -116,7 +116,7 @@ int CRSAPadSecurityDlg::DoModal() {
 }
 
 void CRSAPadSecurityDlg::OnInitDialog() {
-  setWindowTitle(Qs(FormatString(kTitle, {fieldName.toStdString()})));
+  setWindowTitle(Qs(FormatString(kTitle, {ShownQString(fieldName).toStdString()})));
   QFont font(QStringLiteral("Courier New"));
   font.setStyleHint(QFont::TypeWriter);
   font.setPixelSize(12);
@@ -143,17 +143,18 @@ void CRSAPadSecurityDlg::OnInitDialog() {
       break;
   }
   verdictText_->setText(Qs(PadSecurityText(info)));
-  serial_->setText(Qs(FormatString(kSerial, {Utf16ToUtf8(info.serial)})));
-  firmware_->setText(Qs(FormatString(kFirmware, {Utf16ToUtf8(info.firmware)})));
-  keySource_->setText(Q16(info.keySource));
-  rsaScheme_->setText(Qs(FormatString(kRsaScheme, {Utf16ToUtf8(info.rsaScheme)})));
-  hashAlgorithm_->setText(Qs(FormatString(kHashAlgorithm, {Utf16ToUtf8(info.hash1Algorithm)})));
+  serial_->setText(Qs(FormatString(kSerial, {Utf16ToUtf8(ShownText(info.serial))})));
+  firmware_->setText(Qs(FormatString(kFirmware, {Utf16ToUtf8(ShownText(info.firmware))})));
+  keySource_->setText(Q16(ShownText(info.keySource)));
+  rsaScheme_->setText(Qs(FormatString(kRsaScheme, {Utf16ToUtf8(ShownText(info.rsaScheme))})));
+  hashAlgorithm_->setText(
+      Qs(FormatString(kHashAlgorithm, {Utf16ToUtf8(ShownText(info.hash1Algorithm))})));
 
   deviceOptions_->ResetContent();
   for (const std::string& line : DeviceOptionLines(info.deviceOptions)) {
     deviceOptions_->AddString(Qs(line));
   }
-  timestamp_->setText(Q16(info.timestamp));
+  timestamp_->setText(Q16(ShownText(info.timestamp)));
   saveRevision_->setVisible(info.contentLength != 0);
 }
 

@@ -140,12 +140,12 @@ int CSignatureViewing::DoModal() {
 }
 
 void CSignatureViewing::OnInitDialog() {
-  setWindowTitle(Qs(FormatString(kTitle, {titleName.toStdString()})));
+  setWindowTitle(Qs(FormatString(kTitle, {ShownQString(titleName).toStdString()})));
   WaitCursor wait;
   const QString values[6] = {texts.version, texts.timestamp, texts.padType,
                              texts.user,    texts.machine,   texts.padId};
   for (int i = 0; i < 6; ++i) {
-    edits_[i]->setText(values[i]);
+    edits_[i]->setText(ShownQString(values[i]));
     edits_[i]->setCursorPosition(0);
   }
   try {

@@ -11,6 +11,7 @@
 #include "platform/winapi/string_table.h"
 #include "verify/content_signing_image.h"
 #include "verify/document_hash.h"
+#include "verify/shown_text.h"
 #include "verify/signature_field_info.h"
 #include "verify/text_convert.h"
 
@@ -164,7 +165,7 @@ std::string UpdateChangeText(const SigningUpdateChange& change) {
     case Kind::kPageAdded:
       return LoadString(2502);
     case Kind::kPageChanged:
-      return FormatText(LoadString(2503), {change.page, change.what});
+      return FormatText(LoadString(2503), {change.page, ShownText(change.what)});
     case Kind::kPageTree:
       return LoadString(2504);
     case Kind::kAnnotationAdded:
@@ -172,15 +173,15 @@ std::string UpdateChangeText(const SigningUpdateChange& change) {
     case Kind::kAnnotationRemoved:
       return FormatText(LoadString(2506), {change.page});
     case Kind::kFieldChanged:
-      return FormatText(LoadString(2507), {change.what});
+      return FormatText(LoadString(2507), {ShownText(change.what)});
     case Kind::kFieldAdded:
-      return FormatText(LoadString(2508), {change.what});
+      return FormatText(LoadString(2508), {ShownText(change.what)});
     case Kind::kFieldRemoved:
-      return FormatText(LoadString(2509), {change.what});
+      return FormatText(LoadString(2509), {ShownText(change.what)});
     case Kind::kCatalog:
-      return FormatText(LoadString(2510), {change.what});
+      return FormatText(LoadString(2510), {ShownText(change.what)});
     case Kind::kForm:
-      return FormatText(LoadString(2511), {change.what});
+      return FormatText(LoadString(2511), {ShownText(change.what)});
     case Kind::kCatalogReplaced:
       return LoadString(2512);
     case Kind::kDocumentInformation:
@@ -393,7 +394,7 @@ std::vector<std::string> Notes(const ContentSignature& cs, const ContentSigningF
   auto line = [&](const std::string& more) { lines.push_back(more); };
 
   if (found.standardMode && !found.checksum.empty()) {
-    line(FormatText(LoadString(kChecksumLabel), {Utf16ToUtf8(cs.hashAlgo)}));
+    line(FormatText(LoadString(kChecksumLabel), {Utf16ToUtf8(ShownText(cs.hashAlgo))}));
     line(Utf16ToUtf8(GroupedChecksum(found.checksum)));
     line(FormatText(LoadString(kOnlyByChecksum), {Number(cs.contentLength)}));
   } else if (found.standardMode) {
@@ -455,7 +456,7 @@ std::vector<std::string> Notes(const ContentSignature& cs, const ContentSigningF
       std::string names;
       for (const LaterContentSigning& later : found.later) {
         if (!names.empty()) names += ", ";
-        names += Utf16ToUtf8(later.title) + " (" + StandingWord(later.standing) + ")";
+        names += Utf16ToUtf8(ShownText(later.title)) + " (" + StandingWord(later.standing) + ")";
       }
       if (found.laterUnnamed > 0) names += " " + MoreUnnamed(found.laterUnnamed);
       line(FormatText(LoadString(kLaterFields), {names}));
@@ -471,7 +472,8 @@ std::vector<std::string> Notes(const ContentSignature& cs, const ContentSigningF
 
   // Whether the pad's certificate comes from a trusted pad maker.
   if (found.padCertificate == PadCertificateCheck::kUntrusted) {
-    line(FormatText(LoadString(kPadNotTrusted), {Utf16ToUtf8(found.padCertificateProblem)}));
+    line(FormatText(LoadString(kPadNotTrusted),
+                    {Utf16ToUtf8(ShownText(found.padCertificateProblem))}));
   } else if (found.padCertificate == PadCertificateCheck::kNotVerified) {
     line(LoadString(kPadNotChecked));
   }
@@ -485,9 +487,9 @@ std::string ContentSigningResultText(const ContentSignature& cs,
   std::uint32_t heading = kInvalidHeading;
   if (found.verdict == ContentSigningVerdict::kValid) heading = kValidHeading;
   if (found.verdict == ContentSigningVerdict::kChangedAfterSigning) heading = kChangedHeading;
-  std::string text =
-      FormatText(LoadString(heading), {Utf16ToUtf8(cs.name), Utf16ToUtf8(cs.userId),
-                                       LoadString(kNotApplicable), Utf16ToUtf8(cs.signTime)});
+  std::string text = FormatText(LoadString(heading),
+                                {Utf16ToUtf8(ShownText(cs.name)), Utf16ToUtf8(ShownText(cs.userId)),
+                                 LoadString(kNotApplicable), Utf16ToUtf8(ShownText(cs.signTime))});
   for (const std::string& line : Notes(cs, found)) text += "\n" + line;
   return text;
 }
@@ -547,7 +549,7 @@ std::vector<ContentSigningJudgement> JudgeContentSigningFields(
 ContentSigningLine ContentSigningFieldLine(const ContentSigningFieldRecord& field,
                                            const ContentSigningJudgement& judged) {
   ContentSigningLine out;
-  const std::string title = Utf16ToUtf8(field.title);
+  const std::string title = Utf16ToUtf8(ShownText(field.title));
   switch (judged.standing) {
     case ContentSigningStanding::kUnreadable:
       out.note = FormatText(LoadString(kRecordUnreadable), {title});

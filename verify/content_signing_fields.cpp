@@ -323,8 +323,12 @@ std::vector<ContentSigningFieldRecord> ReadContentSigningFields(
 DocumentRevisions DocumentRevisions::Read(const std::filesystem::path& document) {
   DocumentRevisions revisions;
   revisions.file = PdfRevisionReader::Open(document);
-  if (revisions.file) revisions.history = ReadRevisionHistory(*revisions.file);
   return revisions;
+}
+
+const RevisionHistory& DocumentRevisions::History() {
+  if (!history_) history_ = file ? ReadRevisionHistory(*file) : RevisionHistory{};
+  return *history_;
 }
 
 void LocateContentSigningRevisions(DocumentRevisions& revisions,
@@ -337,6 +341,12 @@ void LocateContentSigningRevisions(DocumentRevisions& revisions,
   if (!revisions.readable()) return;
   PdfRevisionReader& file = *revisions.file;
   const int count = file.revisions();
+  // The history is read before anything else of the file, as the checks of the records'
+  // updates have always had it: what a budget of the reader leaves unread stays the same.
+  if (std::any_of(fields.begin(), fields.end(),
+                  [](const ContentSigningFieldRecord& field) { return field.hasData; })) {
+    revisions.History();
+  }
 
   std::vector<Trace> traces(fields.size());
   RecordSignatures signatures(file);
@@ -376,11 +386,11 @@ void LocateContentSigningRevisions(DocumentRevisions& revisions,
         updates.try_emplace({writer, before.checksummed ? -before.length - 1 : before.length});
     if (fresh) {
       update->second =
-          CheckSigningUpdate(file, revisions.history, revision, fields[writer].objects, before);
+          CheckSigningUpdate(file, revisions.History(), revision, fields[writer].objects, before);
       // A record in the last revision may stand as it is: then what the library reads and what
       // poppler draws must be what the update check read and what was signed.
       if (revision == count) {
-        update->second.Add(LibraryReading(library, file, revisions.history, libraryReading));
+        update->second.Add(LibraryReading(library, file, revisions.History(), libraryReading));
       }
       if (revision == count && revision >= 2 && update->second.checked &&
           update->second.changes.empty() && file.disagreements().empty() &&

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,10 +98,16 @@ std::vector<ContentSigningFieldRecord> ReadContentSigningFields(pdflib::PdfLibra
 // every check that needs them.
 struct DocumentRevisions {
   std::unique_ptr<PdfRevisionReader> file;  // null when the file cannot be read
-  RevisionHistory history;
 
   static DocumentRevisions Read(const std::filesystem::path& document);
   bool readable() const { return file && file->complete(); }
+  // What the earlier revisions refer to. It takes every object of every earlier revision, as
+  // many as a second reading of the whole document, and only the check of a content-signing
+  // record's update needs it: it is read the first time it is asked for.
+  const RevisionHistory& History();
+
+ private:
+  std::optional<RevisionHistory> history_;
 };
 
 // Sets each field's place, the revision it was added in and what the update of its record

@@ -1,6 +1,7 @@
 #include "platform/pdflib/document.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,12 +12,12 @@
 #include <cstdio>
 #include <qpdf/Buffer.hh>
 #include <qpdf/BufferInputSource.hh>
-#include <qpdf/FileInputSource.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include "platform/pdflib/capped_flate.h"
+#include "platform/pdflib/descriptor_input.h"
 #include "platform/pdflib/dictionary_text.h"
 #include "platform/pdflib/dpl.h"
 #include "platform/pdflib/image_source.h"
@@ -175,7 +176,8 @@ std::optional<Document::FileIdentity> Document::unchangedFile() const {
 }
 
 void Document::Rewind() {
-  selectedPage_ = pages_.empty() ? 0 : 1;
+  // A parked document has its first page selected when it is read again (if it has pages).
+  selectedPage_ = parked_ || !pages_.empty() ? 1 : 0;
   selectedImage_ = 0;
 }
 
@@ -207,22 +209,16 @@ std::unique_ptr<Document> Document::OpenFile(const std::string& path, const std:
     identity = stateOfDescriptor(fd);
     if (identity && !hashDescriptor(fd, *identity)) identity.reset();
   }
-  FILE* file = fdopen(fd, "rb");
-  if (!file) {
+  // A second handle on the same open file (not the same path, which may have been replaced
+  // meanwhile) for reading objects as written; both read by position, so neither moves the
+  // other.
+  const int second = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (second < 0) {
     ::close(fd);
     return nullptr;
   }
-  // A second, independent handle on the same file (not the same path, which may have been
-  // replaced meanwhile) for reading objects as written.
-  const std::string self = "/proc/self/fd/" + std::to_string(fileno(file));
-  FILE* second = std::fopen(self.c_str(), "rb");
-  if (!second) second = std::fopen(path.c_str(), "rb");
-  if (!second) {
-    std::fclose(file);
-    return nullptr;
-  }
-  auto forQpdf = std::make_shared<FileInputSource>(path.c_str(), file, true);
-  auto forRaw = std::make_shared<FileInputSource>(path.c_str(), second, true);
+  auto forQpdf = std::make_shared<DescriptorInputSource>(fd, path);
+  auto forRaw = std::make_shared<DescriptorInputSource>(second, path);
   std::unique_ptr<Document> doc(new Document());
   if (!doc->open(forQpdf, forRaw, password)) return nullptr;
   // An encrypted document is opened with its password; it is not handed out again for
@@ -265,6 +261,8 @@ std::unique_ptr<Document> Document::Blank() {
 bool Document::open(std::shared_ptr<InputSource> forQpdf, std::shared_ptr<InputSource> forRaw,
                     const std::string& password) {
   UseCappedFlateDecoding();
+  qpdfSource_ = forQpdf;
+  password_ = password;
   qpdf_ = std::make_unique<QPDF>();
   qpdf_->setSuppressWarnings(true);
   qpdf_->processInputSource(forQpdf, password.c_str());
@@ -327,12 +325,8 @@ void Document::noteWarnings() {
 }
 
 std::optional<std::string> Document::ObjectTable() {
-  if (!qpdf_ || !rawSource_ || !headerAgrees_) return std::nullopt;
-  try {
-    loadFields();
-  } catch (const std::exception&) {
-    // A form that cannot be read keeps no one from the table.
-  }
+  if (!read() || !rawSource_ || !headerAgrees_) return std::nullopt;
+  loadFields();
   noteWarnings();
   QPDFObjectHandle root = qpdf_->getTrailer().getKey("/Root");
   ObjectTableHead head;
@@ -352,21 +346,54 @@ void Document::loadPages() {
   }
   noteWarnings();
   pagesLoaded_ = true;
-  annotationPage_.clear();
-  fieldsLoaded_ = false;
   if (selectedPage_ < 1 || selectedPage_ > static_cast<int>(pages_.size())) {
     selectedPage_ = pages_.empty() ? 0 : 1;
   }
 }
 
-void Document::loadFields() {
-  if (fieldsLoaded_) return;
-  fieldsLoaded_ = true;
-  fields_.clear();
-  fieldsIncomplete_ = false;
+bool Document::read() {
+  if (!parked_) return qpdf_ != nullptr;
+  parked_ = false;
+  const int page = selectedPage_;
+  try {
+    // The same bytes read the same way give the same document: every answer stays as it was.
+    open(qpdfSource_, rawSource_, password_);
+  } catch (const std::exception&) {
+    qpdf_.reset();
+    rawReader_.reset();
+    pages_.clear();
+    return false;
+  }
+  if (page >= 1 && page <= static_cast<int>(pages_.size())) selectedPage_ = page;
+  return true;
+}
+
+void Document::Park() {
+  if (parked_ || !qpdf_ || !qpdfSource_ || changed_ || !images_.empty()) return;
+  if (!walked_) {
+    // A walk not yet done starts again: its records are made again, the same.
+    walk_.reset();
+    records_.clear();
+    fieldsIncomplete_ = false;
+  }
   streamValues_ = StreamFieldValues();
-  annotationPage_.clear();
-  if (!qpdf_) return;
+  renderedDictionaries_.clear();
+  pages_.clear();
+  rawReader_.reset();
+  qpdf_.reset();
+  rebuiltView_.reset();
+  rebuiltBytes_.reset();
+  largeReported_ = false;
+  parked_ = true;
+}
+
+std::size_t Document::readingNodes() const {
+  return walk_ && walk_->walker ? walk_->walker->nodes() : 0;
+}
+
+void Document::startWalk() {
+  walk_ = std::make_unique<Walk>();
+  walk_->rebuiltBefore = rebuiltXref_;
   std::size_t seen = 0;
   for (std::size_t i = 0; i < pages_.size() && seen < kMaxAnnotations; ++i) {
     try {  // one damaged page loses its own annotations only
@@ -375,23 +402,140 @@ void Document::loadFields() {
       for (auto& annot : annots.aitems()) {
         if (++seen > kMaxAnnotations) break;
         if (annot.isIndirect()) {
-          annotationPage_.emplace(annot.getObjGen(), static_cast<int>(i) + 1);
+          walk_->annotationPage.emplace(annot.getObjGen(), static_cast<int>(i) + 1);
         }
       }
     } catch (const std::exception&) {
     }
   }
-  FormFieldWalk walk = CollectFormFields(*qpdf_, pages_);
-  fields_ = std::move(walk.fields);
-  fieldsIncomplete_ = walk.incomplete;
+  walk_->walker = std::make_unique<FormFieldWalker>(*qpdf_, pages_);
+}
+
+void Document::walkFields(std::size_t count) {
+  if (walked_ || !read()) return;
+  if (!walk_) startWalk();
+  FormFieldWalker& walker = *walk_->walker;
+  // A walk that grows large says so before it reads more, so that its owner can drop the
+  // readings of other documents first.
+  while (onLargeReading_ && !largeReported_ && !walker.finished() && records_.size() < count) {
+    if (walker.nodes() >= kLargeReadingNodes) {
+      largeReported_ = true;
+      onLargeReading_();
+      break;
+    }
+    walker.Reach(records_.size() + 1);
+    recordFields();
+  }
+  walker.Reach(count);
+  recordFields();
   noteWarnings();
+  if (walker.finished()) finishWalk();
+}
+
+void Document::finishWalk() {
+  fieldsIncomplete_ = walk_->walker->incomplete();
+  walked_ = true;
+  const bool large = walk_->walker->nodes() >= kLargeReadingNodes;
+  // qpdf rebuilt its table while the walk read the fields: a reading made again would not
+  // rebuild it before it is asked for the same objects, and could read them otherwise.
+  const bool rebuilt = rebuiltXref_ && !walk_->rebuiltBefore;
+  walk_.reset();
+  if (!large || rebuilt) return;
+  // The records hold what the walk found; qpdf's reading of every field dictionary goes, and
+  // the document is read again, as it was first, for the few objects asked for by number.
+  Park();
+  // Hundreds of megabytes in small blocks were freed: they go back to the system, or the
+  // process keeps them as its own though it reads no more than this again.
+  ::malloc_trim(0);
+  read();
+}
+
+void Document::recordFields() {
+  for (const FormField& field : walk_->walker->TakeFields()) records_.push_back(recordOf(field));
+}
+
+FieldRecord Document::recordOf(const FormField& f) {
+  FieldRecord record;
+  try {
+    record.type = FieldTypeCode(f);
+    record.title = FullFieldName(f);
+    for (auto node = f.lineage.rbegin(); node != f.lineage.rend(); ++node) {
+      QPDFObjectHandle dictionary = *node;
+      record.objects.push_back(dictionary.isIndirect() ? dictionary.getObjectID() : 0);
+    }
+    // The page of its first widget on a page; the widget that places it is that one, else the
+    // first.
+    QPDFObjectHandle placed = f.widgets.empty() ? QPDFObjectHandle::newNull() : f.widgets.front();
+    for (QPDFObjectHandle widget : f.widgets) {
+      if (!widget.isIndirect()) continue;
+      auto it = walk_->annotationPage.find(widget.getObjGen());
+      if (it != walk_->annotationPage.end()) {
+        record.page = it->second;
+        placed = widget;
+        break;
+      }
+    }
+    if (placed.isDictionary()) record.rect = ReadRect(placed.getKey("/Rect"));
+
+    FieldValueRef& v = record.value;
+    for (auto node = f.lineage.rbegin(); node != f.lineage.rend(); ++node) {
+      QPDFObjectHandle holder = *node;
+      QPDFObjectHandle value = holder.getKey("/V");
+      // qpdf gives null for a reference whose object is missing or could not be parsed (a file
+      // cut short, a lost cross-reference entry), and hasKey() then denies the key: the field's
+      // value was there and is lost.
+      if (value.isIndirect() && value.isNull()) {
+        v.lost = true;
+        break;
+      }
+      if (!value.isNull()) break;  // no value here: the parent's, if any
+    }
+    QPDFObjectHandle holder = InheritedFieldHolder(f, "/V");
+    if (holder.isNull()) return record;
+    QPDFObjectHandle value = holder.getKey("/V");
+    if (holder.isIndirect()) v.holder = holder.getObjGen();
+    if (value.isIndirect()) v.object = value.getObjGen();
+    using Kind = FieldValueRef::Kind;
+    v.kind = value.isDictionary() ? Kind::kDictionary
+             : value.isName()     ? Kind::kName
+             : value.isStream()   ? Kind::kStream
+             : value.isString()   ? Kind::kString
+             : value.isArray()    ? Kind::kArray
+                                  : Kind::kOther;
+    if (v.kind == Kind::kName) {
+      v.text = ToUtf16(value.getName().substr(1));
+      v.textRead = true;
+    }
+    if (holder.isIndirect() || value.isIndirect()) return record;
+    // Neither can be found again by number: what is needed of the value is read now.
+    if (v.kind == Kind::kString) {
+      v.bytes = value.getStringValue();
+    } else if (v.kind == Kind::kArray) {
+      for (auto& item : value.aitems()) {
+        if (!item.isString()) continue;
+        if (!v.text.empty()) v.text += u'\n';
+        v.text += TextOfStringBytes(item.getStringValue());
+      }
+      v.textRead = true;
+    } else if (v.kind == Kind::kDictionary && record.type == DPL_FIELD_SIGNATURE) {
+      v.text = unicode::Latin1ToUtf16(RenderDictionaryText(RawValueFromObject(value)));
+      v.textRead = true;
+    }
+  } catch (const std::exception&) {
+    // A damaged object leaves what was read of the field.
+  }
+  return record;
 }
 
 int Document::FieldCount() {
   if (noPages_) return 0;
   loadFields();
-  return fields_.size() > static_cast<std::size_t>(INT_MAX) ? INT_MAX
-                                                            : static_cast<int>(fields_.size());
+  const std::size_t count = records_.size();
+  return count > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(count);
+}
+
+bool Document::HasField(int index) {
+  return field(index) != nullptr;
 }
 
 bool Document::FieldsIncomplete() {
@@ -400,34 +544,13 @@ bool Document::FieldsIncomplete() {
   return fieldsIncomplete_;
 }
 
-const FormField* Document::field(int index) {
-  if (noPages_) return nullptr;
-  loadFields();
-  if (index < 1 || static_cast<std::size_t>(index) > fields_.size()) return nullptr;
-  const FormField* f = &fields_[static_cast<std::size_t>(index) - 1];
-  selectFieldPage(*f);
+const FieldRecord* Document::field(int index) {
+  if (noPages_ || index < 1) return nullptr;
+  walkFields(static_cast<std::size_t>(index));
+  if (static_cast<std::size_t>(index) > records_.size()) return nullptr;
+  const FieldRecord* f = &records_[static_cast<std::size_t>(index) - 1];
+  if (f->page > 0) selectedPage_ = f->page;
   return f;
-}
-
-int Document::placedPage(const FormField& f) {
-  for (const auto& widget : f.widgets) {
-    if (!widget.isIndirect()) continue;
-    auto it = annotationPage_.find(widget.getObjGen());
-    if (it != annotationPage_.end()) return it->second;
-  }
-  return 0;
-}
-
-QPDFObjectHandle Document::placedWidget(const FormField& f) {
-  for (const auto& widget : f.widgets) {
-    if (widget.isIndirect() && annotationPage_.count(widget.getObjGen())) return widget;
-  }
-  return f.widgets.empty() ? QPDFObjectHandle::newNull() : f.widgets.front();
-}
-
-void Document::selectFieldPage(const FormField& f) {
-  const int page = placedPage(f);
-  if (page > 0) selectedPage_ = page;
 }
 
 QPDFObjectHandle Document::currentPage() {
@@ -437,34 +560,46 @@ QPDFObjectHandle Document::currentPage() {
   return pages_[static_cast<std::size_t>(selectedPage_) - 1];
 }
 
+QPDFObjectHandle Document::valueObject(const FieldRecord& f) {
+  const FieldValueRef& v = f.value;
+  if (v.kind == FieldValueRef::Kind::kNone || !read()) return QPDFObjectHandle::newNull();
+  if (v.object.getObj() > 0) return qpdf_->getObjectByObjGen(v.object);
+  if (v.holder.getObj() > 0) return qpdf_->getObjectByObjGen(v.holder).getKey("/V");
+  if (v.bytes) return QPDFObjectHandle::newString(*v.bytes);
+  return QPDFObjectHandle::newNull();
+}
+
 int Document::FieldType(int index) {
-  const FormField* f = field(index);
-  return f ? FieldTypeCode(*f) : 0;
+  const FieldRecord* f = field(index);
+  return f ? f->type : 0;
 }
 
 int Document::FieldPage(int index) {
-  const FormField* f = field(index);
-  return f ? placedPage(*f) : 0;
+  const FieldRecord* f = field(index);
+  return f ? f->page : 0;
 }
 
 std::u16string Document::FieldTitle(int index) {
-  const FormField* f = field(index);
-  return f ? ToUtf16(FullFieldName(*f)) : std::u16string();
+  const FieldRecord* f = field(index);
+  return f ? ToUtf16(f->title) : std::u16string();
 }
 
 std::u16string Document::FieldValue(int index) {
-  const FormField* f = field(index);
+  const FieldRecord* f = field(index);
   if (!f) return {};
-  if (FieldTypeCode(*f) == DPL_FIELD_SIGNATURE) return signatureDictionaryText(*f);
-  QPDFObjectHandle holder = InheritedFieldHolder(*f, "/V");
-  if (holder.isNull()) return {};
-  QPDFObjectHandle value = holder.getKey("/V");
-  if (value.isName()) return ToUtf16(value.getName().substr(1));
-  if (value.isStream() || value.isString()) {
-    const auto& read = streamValues_.At(fields_, static_cast<std::size_t>(index) - 1);
-    return read.text ? *read.text : std::u16string();
+  if (f->type == DPL_FIELD_SIGNATURE) return signatureDictionaryText(*f);
+  using Kind = FieldValueRef::Kind;
+  const FieldValueRef& v = f->value;
+  if (v.kind == Kind::kName) return v.text;
+  if (v.kind == Kind::kStream || v.kind == Kind::kString) {
+    const auto& value = streamValues_.At(records_, static_cast<std::size_t>(index) - 1,
+                                         [this](const FieldRecord& r) { return valueObject(r); });
+    return value.text ? *value.text : std::u16string();
   }
-  if (value.isArray()) {
+  if (v.kind == Kind::kArray) {
+    if (v.textRead) return v.text;
+    QPDFObjectHandle value = valueObject(*f);
+    if (!value.isArray()) return {};
     std::u16string joined;
     for (auto& item : value.aitems()) {
       if (!item.isString()) continue;
@@ -477,78 +612,74 @@ std::u16string Document::FieldValue(int index) {
 }
 
 std::u16string Document::FieldCSData(int index) {
-  const FormField* f = field(index);
-  if (!f || FieldTypeCode(*f) == DPL_FIELD_SIGNATURE) return {};
+  const FieldRecord* f = field(index);
+  if (!f || f->type == DPL_FIELD_SIGNATURE) return {};
   return FieldValue(index);
 }
 
 bool Document::FieldValueDamaged(int index) {
-  const FormField* f = field(index);
+  const FieldRecord* f = field(index);
   if (!f) return false;
-  for (auto node = f->lineage.rbegin(); node != f->lineage.rend(); ++node) {
-    QPDFObjectHandle holder = *node;
-    QPDFObjectHandle value = holder.getKey("/V");
-    // qpdf gives null for a reference whose object is missing or could not be parsed (a file
-    // cut short, a lost cross-reference entry), and hasKey() then denies the key: the field's
-    // value was there and is lost.
-    if (value.isIndirect() && value.isNull()) return true;
-    if (value.isNull()) continue;  // no value here: the parent's, if any
-    if (FieldTypeCode(*f) != DPL_FIELD_SIGNATURE) {
-      // A text held in a stream that does not decode, or that the library will not give
-      // (past the cap of one value or the document's budget), is a value lost as well.
-      return (value.isStream() || value.isString()) &&
-             !streamValues_.At(fields_, static_cast<std::size_t>(index) - 1).text;
-    }
-    if (!value.isDictionary()) return true;
-    try {
-      return signatureDictionaryText(*f).size() <= 1;
-    } catch (const std::exception&) {
-      return true;
-    }
+  using Kind = FieldValueRef::Kind;
+  const FieldValueRef& v = f->value;
+  if (v.lost) return true;
+  if (v.kind == Kind::kNone) return false;
+  if (f->type != DPL_FIELD_SIGNATURE) {
+    // A text held in a stream that does not decode, or that the library will not give
+    // (past the cap of one value or the document's budget), is a value lost as well.
+    return (v.kind == Kind::kStream || v.kind == Kind::kString) &&
+           !streamValues_
+                .At(records_, static_cast<std::size_t>(index) - 1,
+                    [this](const FieldRecord& r) { return valueObject(r); })
+                .text;
   }
-  return false;
+  if (v.kind != Kind::kDictionary) return true;
+  try {
+    return signatureDictionaryText(*f).size() <= 1;
+  } catch (const std::exception&) {
+    return true;
+  }
 }
 
 int Document::FieldObject(int index, int level) {
-  const FormField* f = field(index);
-  if (!f || level < 0 || static_cast<std::size_t>(level) >= f->lineage.size()) return 0;
-  QPDFObjectHandle node = f->lineage[f->lineage.size() - 1 - static_cast<std::size_t>(level)];
-  return node.isIndirect() ? node.getObjectID() : 0;
+  const FieldRecord* f = field(index);
+  if (!f || level < 0 || static_cast<std::size_t>(level) >= f->objects.size()) return 0;
+  return f->objects[static_cast<std::size_t>(level)];
 }
 
-std::u16string Document::signatureDictionaryText(const FormField& f) {
-  QPDFObjectHandle holder = InheritedFieldHolder(f, "/V");
-  if (holder.isNull()) return {};
-  QPDFObjectHandle value = holder.getKey("/V");
-  if (!value.isDictionary()) return {};  // unsigned (null) or not a dictionary (streams too)
-
-  if (value.isIndirect()) {
+std::u16string Document::signatureDictionaryText(const FieldRecord& f) {
+  const FieldValueRef& v = f.value;
+  // Unsigned (no value, or null) or not a dictionary (streams too).
+  if (v.kind != FieldValueRef::Kind::kDictionary) return {};
+  if (v.textRead) return v.text;
+  if (!read()) return {};
+  if (v.object.getObj() > 0) {
     for (const auto& [objGen, text] : renderedDictionaries_) {
-      if (objGen == value.getObjGen()) return text;
+      if (objGen == v.object) return text;
     }
-    std::u16string text = unicode::Latin1ToUtf16(renderDictionaryText(holder, value));
+    std::u16string text = unicode::Latin1ToUtf16(renderDictionaryText(f));
     if (renderedDictionaries_.size() >= kRenderedDictionaries) {
       renderedDictionaries_.erase(renderedDictionaries_.begin());
     }
-    renderedDictionaries_.emplace_back(value.getObjGen(), text);
+    renderedDictionaries_.emplace_back(v.object, text);
     return text;
   }
-  return unicode::Latin1ToUtf16(renderDictionaryText(holder, value));
+  return unicode::Latin1ToUtf16(renderDictionaryText(f));
 }
 
-std::string Document::renderDictionaryText(QPDFObjectHandle holder, QPDFObjectHandle value) {
+std::string Document::renderDictionaryText(const FieldRecord& f) {
+  const FieldValueRef& v = f.value;
   std::optional<RawValue> raw;
-  if (value.isIndirect()) {
-    raw = rawReader_->Read(value.getObjGen());
-  } else if (holder.isIndirect()) {
-    if (auto rawHolder = rawReader_->Read(holder.getObjGen())) {
+  if (v.object.getObj() > 0) {
+    raw = rawReader_->Read(v.object);
+  } else if (v.holder.getObj() > 0) {
+    if (auto rawHolder = rawReader_->Read(v.holder)) {
       if (const RawValue* entry = rawHolder->find("/V")) raw = *entry;
     }
   }
   if (!raw || raw->kind != RawValue::Kind::kDictionary || raw->isStream) {
-    return RenderDictionaryText(RawValueFromObject(value));
+    return RenderDictionaryText(RawValueFromObject(valueObject(f)));
   }
-
   // Which /Contents stands unenciphered in an encrypted file: that of a signature or time-stamp
   // dictionary with a byte range, written directly in it (the same rule qpdf reads and writes
   // by).
@@ -580,38 +711,39 @@ std::string Document::renderDictionaryText(QPDFObjectHandle holder, QPDFObjectHa
       for (auto& item : entry.items) resolveScalar(item, false);
     }
   }
-  if (qpdf_->isEncrypted()) overlayPlainStrings(*raw, value, keepContents, 0);
+  if (qpdf_->isEncrypted()) overlayPlainStrings(*raw, valueObject(f), keepContents, 0);
   return RenderDictionaryText(*raw);
 }
 
 double Document::FieldBound(int index, int origin, int edge) {
-  const FormField* f = field(index);
-  if (!f) return 0.0;
-  QPDFObjectHandle widget = placedWidget(*f);
-  if (!widget.isDictionary()) return 0.0;
-  auto rect = ReadRect(widget.getKey("/Rect"));
-  if (!rect) return 0.0;
+  const FieldRecord* f = field(index);
+  if (!f || !f->rect || !read()) return 0.0;
+  const PdfRect* rect = &*f->rect;
   QPDFObjectHandle page = currentPage();
   const PdfRect box = page.isDictionary() ? VisiblePageBox(page) : PdfRect{0, 0, 612, 792};
   return pdflib::FieldBound(*rect, box, origin, edge);
 }
 
 int Document::PageRotation() {
+  if (!read()) return 0;
   QPDFObjectHandle page = currentPage();
   return page.isDictionary() ? PageRotationDegrees(page) : 0;
 }
 
 double Document::PageWidth() {
+  if (!read()) return 0.0;
   QPDFObjectHandle page = currentPage();
   return page.isDictionary() ? VisiblePageBox(page).width() : 0.0;
 }
 
 double Document::PageHeight() {
+  if (!read()) return 0.0;
   QPDFObjectHandle page = currentPage();
   return page.isDictionary() ? VisiblePageBox(page).height() : 0.0;
 }
 
 bool Document::SetPageDimensions(double width, double height) {
+  if (!read()) return false;
   QPDFObjectHandle page = currentPage();
   if (!page.isDictionary() || !validSide(width) || !validSide(height)) return false;
   changed_ = true;
@@ -621,7 +753,7 @@ bool Document::SetPageDimensions(double width, double height) {
 }
 
 int Document::AddImage(const std::string& bytes) {
-  if (!qpdf_) return 0;
+  if (!read()) return 0;
   auto image = DecodeImage(bytes);
   if (!image) return 0;
   changed_ = true;
@@ -641,6 +773,7 @@ int Document::AddImage(const std::string& bytes) {
 }
 
 bool Document::DrawImage(int origin, double left, double top, double width, double height) {
+  if (!read()) return false;
   QPDFObjectHandle page = currentPage();
   if (!page.isDictionary() || selectedImage_ < 1 || !IsKnownOrigin(origin)) return false;
   for (double v : {left, top, width, height}) {
@@ -682,7 +815,7 @@ bool Document::DrawImage(int origin, double left, double top, double width, doub
 }
 
 std::optional<std::string> Document::Save() {
-  if (!qpdf_) return std::nullopt;
+  if (!read()) return std::nullopt;
   QPDFWriter writer(*qpdf_);
   writer.setOutputMemory();
   // Repeatable output for plain documents; an encrypted one keeps its encryption, which

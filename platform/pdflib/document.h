@@ -3,9 +3,15 @@
 // reading objects as written, its form fields, its pages and the page that the last field
 // call selected, and the images added to it.
 //
+// qpdf keeps what it has read of every field dictionary, four kilobytes each in a large form:
+// the walk over the form keeps a record of each field (field_record.h), and when it is done, a
+// large form is read again without them. The document's reading then holds the pages and the
+// few objects asked for by number.
+//
 // Every method may throw (qpdf reports damaged input by exceptions); the C entry points catch
 // them all.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,12 +22,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/pdflib/field_record.h"
 #include "platform/pdflib/field_values.h"
 #include "platform/pdflib/form_fields.h"
 #include "platform/pdflib/page_geometry.h"
 #include "platform/pdflib/raw_object_reader.h"
 
 namespace pdflib {
+
+// A walk over the form fields that has read this far, and is not done, holds a large reading.
+inline constexpr std::size_t kLargeReadingNodes = 20'000;
 
 class Document {
  public:
@@ -66,6 +76,9 @@ class Document {
   void Rewind();
 
   int FieldCount();
+  // Whether the document has field `index` (from 1): the walk over the form goes only as far as
+  // that field, where FieldCount() walks all of it.
+  bool HasField(int index);
   // Whether the walk over the form fields stopped at one of its limits, so that the document
   // holds fields that FieldCount() does not count.
   bool FieldsIncomplete();
@@ -104,8 +117,27 @@ class Document {
 
   // The qpdf document (null for a TIFF file held as a document) and its pages, for the readers
   // of content other than form fields.
-  QPDF* qpdf() { return qpdf_.get(); }
-  const std::vector<QPDFObjectHandle>& pages() const { return pages_; }
+  QPDF* qpdf() { return read() ? qpdf_.get() : nullptr; }
+  const std::vector<QPDFObjectHandle>& pages() {
+    read();
+    return pages_;
+  }
+
+  // A walk over a large form holds hundreds of megabytes until it is done (qpdf keeps every
+  // object it has read), so a program must not hold two unfinished ones at once. Park() drops
+  // the document's readings (a walk not yet done, with the records it made, and qpdf's objects
+  // read for the pages and values) and keeps only the bytes or the open file and the records of
+  // a finished walk: the document is read again, as it was read first, when it is next used, and
+  // every answer is the same. A document changed in memory, or not read from bytes or a file, is
+  // never parked.
+  void Park();
+  bool parked() const { return parked_; }
+  // What the unfinished walk over the fields has had qpdf read: the nodes it looked at (0 when
+  // no walk is under way: before the first field call, once the walk is done, while parked).
+  std::size_t readingNodes() const;
+  // Called once each time a walk over this document's fields has read kLargeReadingNodes
+  // nodes, before it reads more: the owner of several documents parks the others then.
+  void SetOnLargeReading(std::function<void()> callback) { onLargeReading_ = std::move(callback); }
 
  private:
   Document() = default;
@@ -114,19 +146,27 @@ class Document {
   void loadPages();
   bool hasCatalog();
   void readRebuilt(const std::string& password);
-  void loadFields();
+  // Reads a parked document again; false when it has no reading (then every call fails).
+  bool read();
+  // Walks the form fields until `count` are listed (or all are).
+  void walkFields(std::size_t count);
+  void startWalk();
+  // The walk is done: its records stay, and a large reading goes.
+  void finishWalk();
+  void loadFields() { walkFields(SIZE_MAX); }
+  // Records the fields the walk has listed since the last call.
+  void recordFields();
+  FieldRecord recordOf(const FormField& field);
   // Takes qpdf's warnings so far, noting whether it rebuilt the cross-reference table; qpdf
   // keeps them (unprinted) until they are taken.
   void noteWarnings();
-  const FormField* field(int index);
-  // Page number (1-based) of the field's first placed widget, 0 when none is on a page.
-  int placedPage(const FormField& field);
-  QPDFObjectHandle placedWidget(const FormField& field);
-  void selectFieldPage(const FormField& field);
+  const FieldRecord* field(int index);
   QPDFObjectHandle currentPage();
+  // The field's /V as the document's reading gives it (null when the record names none).
+  QPDFObjectHandle valueObject(const FieldRecord& field);
   // The field's signature dictionary text, one character per byte.
-  std::u16string signatureDictionaryText(const FormField& field);
-  std::string renderDictionaryText(QPDFObjectHandle holder, QPDFObjectHandle value);
+  std::u16string signatureDictionaryText(const FieldRecord& field);
+  std::string renderDictionaryText(const FieldRecord& field);
 
   // Bytes of a document loaded from memory; qpdf and the raw reader read them in place.
   std::string bytes_;
@@ -135,6 +175,12 @@ class Document {
   std::unique_ptr<std::string> rebuiltBytes_;
   std::unique_ptr<Buffer> rebuiltView_;
   std::unique_ptr<QPDF> qpdf_;
+  // What qpdf reads, and the password, kept to read a parked document again.
+  std::shared_ptr<InputSource> qpdfSource_;
+  std::string password_;
+  bool parked_ = false;
+  std::function<void()> onLargeReading_;
+  bool largeReported_ = false;
   std::shared_ptr<InputSource> rawSource_;
   std::unique_ptr<RawObjectReader> rawReader_;
   bool noPages_ = false;  // a TIFF file held as a document
@@ -148,10 +194,17 @@ class Document {
 
   bool pagesLoaded_ = false;
   std::vector<QPDFObjectHandle> pages_;
-  std::map<QPDFObjGen, int> annotationPage_;
-  bool fieldsLoaded_ = false;
-  std::vector<FormField> fields_;
+  // The walk over the form fields while it is under way: the page each annotation stands on,
+  // the walker, and whether qpdf had rebuilt its table before the walk began.
+  struct Walk {
+    std::map<QPDFObjGen, int> annotationPage;
+    std::unique_ptr<FormFieldWalker> walker;
+    bool rebuiltBefore = false;
+  };
+  std::unique_ptr<Walk> walk_;
+  bool walked_ = false;  // the walk is done
   bool fieldsIncomplete_ = false;
+  std::vector<FieldRecord> records_;
   StreamFieldValues streamValues_;
   // Texts of the signature dictionaries rendered last, by object: many fields may name one
   // dictionary, which is then read from the file once.

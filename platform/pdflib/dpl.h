@@ -78,6 +78,11 @@ DPL_EXPORT int DPLRemoveDocument(int instanceId, int documentId);
  * names a field selects the page the field is placed on, so the page functions below then
  * describe that page. */
 DPL_EXPORT int DPLFormFieldCount(int instanceId);
+/* 1 when the selected document has field `index`, 0 otherwise and on every failure (an
+ * addition of ours). The walk over the form goes only as far as that field, where
+ * DPLFormFieldCount walks the whole form: a caller looking for one field of a large form reads
+ * no more of it than the fields before that one. */
+DPL_EXPORT int DPLFormFieldExists(int instanceId, int index);
 DPL_EXPORT int DPLGetFormFieldType(int instanceId, int index);
 DPL_EXPORT int DPLGetFormFieldPage(int instanceId, int index); /* 1-based; 0 = not placed */
 DPL_EXPORT const char16_t* DPLGetFormFieldTitle(int instanceId, int index);

@@ -141,6 +141,11 @@ int DPLFormFieldCount(int instanceId) {
                       [](Document& doc, LibraryInstance&) { return doc.FieldCount(); });
 }
 
+int DPLFormFieldExists(int instanceId, int index) {
+  return withDocument(instanceId, 0,
+                      [&](Document& doc, LibraryInstance&) { return doc.HasField(index) ? 1 : 0; });
+}
+
 int DPLGetFormFieldType(int instanceId, int index) {
   return withDocument(instanceId, 0,
                       [&](Document& doc, LibraryInstance&) { return doc.FieldType(index); });

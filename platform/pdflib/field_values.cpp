@@ -13,21 +13,23 @@ std::u16string TextOfStringBytes(const std::string& bytes) {
   return ToUtf16(QPDFObjectHandle::newString(bytes).getUTF8Value());
 }
 
-const StreamFieldValues::Value& StreamFieldValues::At(const std::vector<FormField>& fields,
-                                                      std::size_t index) {
-  while (values_.size() <= index) values_.push_back(read(fields[values_.size()]));
+const StreamFieldValues::Value& StreamFieldValues::At(const std::vector<FieldRecord>& fields,
+                                                      std::size_t index, const ValueOf& valueOf) {
+  while (values_.size() <= index) values_.push_back(read(fields[values_.size()], valueOf));
   return values_[index];
 }
 
-StreamFieldValues::Value StreamFieldValues::read(const FormField& field) {
+StreamFieldValues::Value StreamFieldValues::read(const FieldRecord& field, const ValueOf& valueOf) {
   Value value;
   QPDFObjectHandle object;
+  // A signature field's value is its dictionary, never read as text.
+  if (field.type == DPL_FIELD_SIGNATURE) return value;
+  if (field.value.kind != FieldValueRef::Kind::kStream &&
+      field.value.kind != FieldValueRef::Kind::kString) {
+    return value;
+  }
   try {
-    // A signature field's value is its dictionary, never read as text.
-    if (FieldTypeCode(field) == DPL_FIELD_SIGNATURE) return value;
-    QPDFObjectHandle holder = InheritedFieldHolder(field, "/V");
-    if (holder.isNull()) return value;
-    object = holder.getKey("/V");
+    object = valueOf(field);
     if (!object.isStream() && !object.isString()) return value;
   } catch (const std::exception&) {
     return value;

@@ -12,13 +12,14 @@
 // asked for first.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <qpdf/QPDFObjGen.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <string>
 #include <vector>
 
-#include "platform/pdflib/form_fields.h"
+#include "platform/pdflib/field_record.h"
 #include "platform/pdflib/value_budget.h"
 
 namespace pdflib {
@@ -44,9 +45,13 @@ class StreamFieldValues {
                     std::size_t budget = kMaxFieldValueTotal)
       : budget_(valueCap, budget) {}
 
+  // A field's /V as the document's reading gives it (null when it cannot).
+  using ValueOf = std::function<QPDFObjectHandle(const FieldRecord&)>;
+
   // The value of fields[index], reading the values of the fields before it first. `fields`
-  // must be the same list on every call.
-  const Value& At(const std::vector<FormField>& fields, std::size_t index);
+  // must be the same list on every call (it may have grown).
+  const Value& At(const std::vector<FieldRecord>& fields, std::size_t index,
+                  const ValueOf& valueOf);
 
   // The bytes the stream filters have produced so far: a stream that several fields name is
   // decoded once.
@@ -55,7 +60,7 @@ class StreamFieldValues {
  private:
   using SharedText = std::shared_ptr<const std::u16string>;
 
-  Value read(const FormField& field);
+  Value read(const FieldRecord& field, const ValueOf& valueOf);
   // Each value is charged the larger of the bytes its filters produced and the bytes of the
   // text kept for it; a value that does not decode, what was decoded until that was found.
   SharedText decode(QPDFObjectHandle stream, std::size_t cap, std::size_t& charge);

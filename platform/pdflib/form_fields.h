@@ -17,8 +17,13 @@
 // listed once, with the widgets the pages hold for it. Other fields found so are left out: the
 // workflows that read text fields and check boxes know only the form's own. This second walk
 // counts its annotations and /Parent steps against the same limits.
+//
+// The walk goes only as far as its caller needs (FormFieldWalker): a caller looking for the
+// first fields of a form of a hundred thousand has qpdf read those, not the whole form.
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <string>
@@ -50,7 +55,47 @@ struct FormFieldWalk {
   bool incomplete = false;
 };
 
-// `pages` as the document loaded them, in order.
+// The walk taken as far as it is asked: the fields come in the order of the whole walk, and the
+// first n fields, and all that is known of them, are the same however far the walk has gone. A
+// caller looking for one field reads no more of a large form than the fields before it. Throws
+// nothing: a part of the form that cannot be read is passed over as the whole walk passes it.
+class FormFieldWalker {
+ public:
+  // `pages` as the document loaded them, in order; `qpdf` and `pages` must outlive the walker.
+  FormFieldWalker(QPDF& qpdf, const std::vector<QPDFObjectHandle>& pages,
+                  const FormFieldLimits& limits = {});
+  ~FormFieldWalker();
+  FormFieldWalker(const FormFieldWalker&) = delete;
+  FormFieldWalker& operator=(const FormFieldWalker&) = delete;
+
+  // Walks on until at least `count` fields are listed (handed over or not) or the walk has
+  // ended; whether they are.
+  bool Reach(std::size_t count);
+  void Finish() { Reach(SIZE_MAX); }
+  bool finished() const;
+  // The fields listed so far. A field found on a page may still gain widgets as the walk goes
+  // on, never one that comes before its first.
+  const std::vector<FormField>& fields() const;
+  // Hands over the fields listed since the last call and forgets them, so that a caller that
+  // keeps what it needs of each field does not hold qpdf's objects of them all. A field handed
+  // over gains no further widgets; listed() still counts it.
+  std::vector<FormField> TakeFields();
+  std::size_t listed() const;
+  // Only meaningful once finished.
+  bool incomplete() const;
+  // The nodes looked at so far: what the walk has made qpdf read.
+  std::size_t nodes() const;
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The catalog's /AcroForm /Fields, or null when the catalog, the form or the array is absent;
+// a null stands for an absent entry at every level.
+QPDFObjectHandle FormFieldsArray(QPDF& qpdf);
+
+// The whole walk. Throws nothing.
 FormFieldWalk CollectFormFields(QPDF& qpdf, const std::vector<QPDFObjectHandle>& pages,
                                 const FormFieldLimits& limits = {});
 

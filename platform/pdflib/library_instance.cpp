@@ -26,12 +26,26 @@ int clampLength(std::size_t n) {
 }  // namespace
 
 int LibraryInstance::AddDocument(std::unique_ptr<Document> document) {
+  // Called inside a call of this instance (its lock is held), on the same thread.
+  Document* reading = document.get();
+  document->SetOnLargeReading([this, reading] { ParkReadingsBesides(reading); });
   const int id = nextDocumentId_;
   nextDocumentId_ = nextDocumentId_ == INT_MAX ? 1 : nextDocumentId_ + 1;
   documents_[id] = std::move(document);
   loadOrder_.push_back(id);
   selected_ = id;
   return id;
+}
+
+void LibraryInstance::ParkReadingsBesides(const Document* reading) {
+  for (auto& [id, document] : documents_) {
+    if (document.get() != reading && document->readingNodes() >= kLargeReadingNodes) {
+      document->Park();
+    }
+  }
+  if (closed_ && closed_.get() != reading && closed_->readingNodes() >= kLargeReadingNodes) {
+    closed_->Park();
+  }
 }
 
 bool LibraryInstance::RemoveDocument(int id) {

@@ -20,7 +20,10 @@ class LibraryInstance {
  public:
   std::mutex mutex;
 
-  // Adds a document, selects it and returns its id.
+  // Adds a document, selects it and returns its id. When its reading grows large, the large
+  // readings of the other documents held (the one kept aside included) are parked: a program
+  // that reads an earlier revision of a large document while it holds the document never holds
+  // two large readings at once.
   int AddDocument(std::unique_ptr<Document> document);
   // Removes a document. The last one removed that is still its file, unchanged, is kept aside,
   // since the programs load the same file again and again (opening it, counting its fields,
@@ -56,6 +59,8 @@ class LibraryInstance {
     std::size_t capacity = 0;
     std::size_t used = 0;
   };
+
+  void ParkReadingsBesides(const Document* reading);
 
   std::map<int, std::unique_ptr<Document>> documents_;
   std::unique_ptr<Document> closed_;

@@ -144,6 +144,7 @@ void PdfLibraryBinding::bind(const std::filesystem::path& libraryFile) {
   all &= resolve(module, "DPLStringResultLength", DPLStringResultLength);
   all &= resolve(module, "DPLFormFieldValueDamaged", DPLFormFieldValueDamaged);
   all &= resolve(module, "DPLFormFieldsIncomplete", DPLFormFieldsIncomplete);
+  all &= resolve(module, "DPLFormFieldExists", DPLFormFieldExists);
   all &= resolve(module, "DPLGetFormFieldObject", DPLGetFormFieldObject);
   all &= resolve(module, "DPLSetOrigin", DPLSetOrigin);
   all &= resolve(module, "DPLPageRotation", DPLPageRotation);
@@ -211,6 +212,10 @@ int PdfLibraryBinding::RemoveDocument(int documentId) {
 
 int PdfLibraryBinding::FormFieldCount() {
   return usable() ? DPLFormFieldCount(instanceId) : 0;
+}
+
+bool PdfLibraryBinding::FormFieldExists(int index) {
+  return usable() && DPLFormFieldExists(instanceId, index) == 1;
 }
 
 int PdfLibraryBinding::FormFieldType(int index) {

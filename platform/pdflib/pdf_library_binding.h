@@ -75,6 +75,7 @@ class PdfLibraryBinding {
   decltype(&::DPLSelectedDocument) DPLSelectedDocument = nullptr;
   decltype(&::DPLRemoveDocument) DPLRemoveDocument = nullptr;
   decltype(&::DPLFormFieldCount) DPLFormFieldCount = nullptr;
+  decltype(&::DPLFormFieldExists) DPLFormFieldExists = nullptr;
   decltype(&::DPLGetFormFieldType) DPLGetFormFieldType = nullptr;
   decltype(&::DPLGetFormFieldPage) DPLGetFormFieldPage = nullptr;
   decltype(&::DPLGetFormFieldTitle) DPLGetFormFieldTitle = nullptr;
@@ -107,6 +108,8 @@ class PdfLibraryBinding {
   int SelectedDocument();
   int RemoveDocument(int documentId);
   int FormFieldCount();
+  // Whether field `index` exists, reading the form only as far as that field.
+  bool FormFieldExists(int index);
   int FormFieldType(int index);
   int FormFieldPage(int index);
   std::u16string FormFieldTitle(int index);

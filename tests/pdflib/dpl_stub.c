@@ -69,6 +69,9 @@ int DPLFormFieldValueDamaged(int id, int i) {
 int DPLFormFieldsIncomplete(int id) {
   return (void)id, 0;
 }
+int DPLFormFieldExists(int id, int i) {
+  return (void)id, (void)i, 0;
+}
 int DPLGetFormFieldObject(int id, int i, int l) {
   return (void)id, (void)i, (void)l, 0;
 }

@@ -43,6 +43,23 @@ class Form {
     return pdflib::CollectFormFields(qpdf_, qpdf_.getAllPages(), limits);
   }
 
+  // The same walk asked for one field more at a time, each handed over as soon as it is listed.
+  pdflib::FormFieldWalk WalkStepwise(const pdflib::FormFieldLimits& limits = {}) {
+    const std::vector<QPDFObjectHandle> pages = qpdf_.getAllPages();
+    pdflib::FormFieldWalker walker(qpdf_, pages, limits);
+    pdflib::FormFieldWalk walk;
+    for (std::size_t count = 1;; ++count) {
+      const bool reached = walker.Reach(count);
+      for (pdflib::FormField& field : walker.TakeFields()) walk.fields.push_back(field);
+      EXPECT_EQ(walker.listed(), walk.fields.size());
+      if (!reached) break;
+      EXPECT_EQ(walk.fields.size(), count);
+    }
+    EXPECT_TRUE(walker.finished());
+    walk.incomplete = walker.incomplete();
+    return walk;
+  }
+
  private:
   std::string text_;  // qpdf reads it in place
   QPDF qpdf_;
@@ -146,6 +163,10 @@ TEST(FieldWalk, StopsAtEachLimitAndSaysSoOnlyWhenItLeftAFieldOut) {
     const pdflib::FormFieldWalk walk = form.Walk(c.limits);
     EXPECT_EQ(Titles(walk), c.titles);
     EXPECT_EQ(walk.incomplete, c.incomplete);
+    // Walked a field at a time, it lists the same and stops the same.
+    const pdflib::FormFieldWalk stepped = form.WalkStepwise(c.limits);
+    EXPECT_EQ(Titles(stepped), c.titles);
+    EXPECT_EQ(stepped.incomplete, c.incomplete);
   }
 }
 
@@ -222,6 +243,9 @@ TEST(FieldWalk, SignatureFieldsThatOnlyThePagesHold) {
     const pdflib::FormFieldWalk walk = form.Walk(c.limits);
     EXPECT_EQ(Titles(walk), c.titles);
     EXPECT_EQ(walk.incomplete, c.incomplete);
+    const pdflib::FormFieldWalk stepped = form.WalkStepwise(c.limits);
+    EXPECT_EQ(Titles(stepped), c.titles);
+    EXPECT_EQ(stepped.incomplete, c.incomplete);
   }
 }
 

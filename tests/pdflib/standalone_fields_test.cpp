@@ -131,6 +131,37 @@ TEST(StandaloneFields, APagesSignatureFieldWorksAsAnyOther) {
   EXPECT_EQ(lib.FormFieldTitle(5), u"");
 }
 
+// A null stands for an absent entry: a catalog whose /AcroForm, or whose form's /Fields, is null
+// (mutool clean writes /AcroForm null), or names no object, is a document without a form; its
+// signature widget is still on the page and its field listed, as pdfsig lists it. No field call
+// fails on it.
+TEST(StandaloneFields, ANullFormIsAnAbsentOne) {
+  for (const char* form : {"/AcroForm null", "/AcroForm << /Fields null >>", "/AcroForm 99 0 R",
+                           "/AcroForm 7 0 R", "/AcroForm [1 2]", ""}) {
+    SCOPED_TRACE(form);
+    const std::string pdf = PdfWithTable({
+        {1, std::string("<< /Type /Catalog /Pages 2 0 R ") + form + " >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 612 792] >>"},
+        {3, "<< /Type /Page /Parent 2 0 R /Annots [20 0 R] >>"},
+        {7, "null"},
+        {20,
+         "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Signature1) /Rect [10 10 100 30] "
+         "/V 27 0 R >>"},
+        {27, "<< /Type /Sig /Filter /Adobe.PPKLite /Contents <3082aa> /ByteRange [0 1 2 3] >>"},
+    });
+    pdflib::PdfLibraryBinding lib;
+    ASSERT_EQ(lib.LoadFromBytes(bytesOf(pdf)), 1);
+    ASSERT_EQ(lib.FormFieldCount(), 1);
+    EXPECT_FALSE(lib.FormFieldsIncomplete());
+    EXPECT_EQ(lib.FormFieldTitle(1), u"Signature1");
+    EXPECT_EQ(lib.FormFieldType(1), DPL_FIELD_SIGNATURE);
+    EXPECT_EQ(lib.FormFieldPage(1), 1);
+    EXPECT_EQ(Narrow(lib.FormFieldValue(1)),
+              "<</Type /Sig\n/Filter /Adobe.PPKLite\n/Contents <3082aa> /ByteRange [0 1 2 3] >>");
+    EXPECT_FALSE(lib.FormFieldValueDamaged(1));
+  }
+}
+
 // A page whose annotations are a flood of one link: the walk looks at 1,000,000 of them and no
 // more. A signature widget just within that many is listed; one just past it is left out, and
 // the walk says so.

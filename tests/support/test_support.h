@@ -29,6 +29,15 @@ void WriteText(const std::filesystem::path& file, const std::string& text);
 // Runs a shell command; returns its exit status, with its standard output in `output`.
 int RunCommand(const std::string& command, std::string* output = nullptr);
 
+// A program run in a process of its own, with what it printed and the largest resident size
+// that process reached (its own, not another child's).
+struct MeasuredRun {
+  int exit = -1;
+  std::string output;  // standard output; standard error is dropped
+  long peakKiB = 0;
+};
+MeasuredRun RunMeasured(const std::vector<std::string>& arguments);
+
 // Quotes one argument for the shell.
 std::string ShellQuote(const std::string& argument);
 

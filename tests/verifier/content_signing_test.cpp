@@ -26,6 +26,7 @@
 #include "tests/verifier/gui_harness.h"
 #include "tests/verifier/workflow_log.h"
 #include "verifier/verify_contant_signing_dlg.h"
+#include "verify/shown_text.h"
 
 namespace {
 
@@ -209,6 +210,29 @@ TEST_F(ContentSigningCheck, EveryWidgetOfTheFieldIsMarked) {
         << shown[0].text;
   }
   EXPECT_FALSE(h.dlg().view()->highlightViewportRect().has_value());
+}
+
+// A record names itself and its signer as it likes, and the pad signs neither: a name of 4 MiB
+// and a user id of 1 MiB reach the verdict label shortened, as a list shortens a name, and the
+// verdict stays what the pad's signature makes it.
+TEST_F(ContentSigningCheck, LongTextsOfTheRecordReachTheLabelShortened) {
+  DialogHarness h("cs-long-texts", Settings());
+  ASSERT_TRUE(h.Init());
+  const auto facts = FieldFacts("cs-long-texts", "ondrevik_CS_1");
+  const std::string name = facts.at("name");
+  const std::string user = facts.at("user");
+  ASSERT_EQ(name.size(), std::string("Signature ").size() + (std::size_t{4} << 20));
+  const std::vector<ResultShown> shown = Check(h, "cs-long-texts");
+  ASSERT_EQ(shown.size(), 1u);
+  const std::string ellipsis = "\u2026";
+  const std::string cutName = name.substr(0, kMostShownCharacters) + ellipsis;
+  const std::string cutUser = user.substr(0, kMostShownCharacters) + ellipsis;
+  EXPECT_TRUE(Contains(shown[0].text,
+                       "Signature field: " + cutName + "\nName: " + cutUser + "\nReason: n/a"))
+      << shown[0].text.substr(0, 600);
+  EXPECT_LT(shown[0].text.size(), std::size_t{8192});
+  EXPECT_EQ(FirstLine(shown[0].text), kValidHead);
+  EXPECT_EQ(shown[0].bitmap, dokmora::kIdCrcCheckMark);
 }
 
 TEST_F(ContentSigningCheck, VerdictsAndBitmaps) {

@@ -1,11 +1,12 @@
 // Documents built to keep a check busy (tests/fixtures/make_hostile_pdfs.py at full size: 3 MB
 // of escaped blanks in /Filter, an object stream inflating to 1 GiB, 100,000 signature fields
-// sharing one value, 20,000 numbered bio-data parts starting with '<'): fieldcheck answers each
-// with its verdict in bounded memory, and the fields sharing one value are checked without
-// repeating work. How fast is the benchmark's question (bench/verify/hostile_bench.cpp).
+// sharing one value, the same behind 499 empty updates, 20,000 numbered bio-data parts starting
+// with '<'): fieldcheck answers each with its verdict in bounded memory (the forms of 100,000
+// fields within 512 MiB: one reading of the document, never two), and the fields sharing one
+// value are checked without repeating work. How fast is the benchmark's question
+// (bench/verify/hostile_bench.cpp).
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <mutex>
 #include <sstream>
@@ -18,8 +19,6 @@
 #include "verify/dictionary_value.h"
 
 namespace {
-
-using testsupport::ShellQuote;
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -34,8 +33,11 @@ constexpr bool kSanitized = false;
 #endif
 
 // Far below what the unbounded readings took (19 GB for the bio-data parts, 2 GB for the
-// flate bomb), above what qpdf itself needs for 100,000 fields (about 420 MB).
+// flate bomb).
 constexpr long kMemoryLimitKiB = 1024 * 1024;
+// A form of 100,000 fields: qpdf itself needs about 400 MiB to read every field dictionary
+// (qpdf --check), and the checker reads the form once.
+constexpr long kFormMemoryLimitKiB = 512 * 1024;
 
 const std::filesystem::path& HostileDir() {
   static std::once_flag once;
@@ -60,15 +62,12 @@ struct CheckRun {
 
 // fieldcheck on `file`, in a child process of its own so that its peak memory can be read.
 CheckRun Fieldcheck(const std::filesystem::path& file) {
+  const testsupport::MeasuredRun measured =
+      testsupport::RunMeasured({std::string(testpaths::kBinDir) + "/fieldcheck", file.string()});
   CheckRun run;
-  std::string output;
-  run.exit = testsupport::RunCommand(ShellQuote(std::string(testpaths::kBinDir) + "/fieldcheck") +
-                                         " " + ShellQuote(file.string()) + " 2>/dev/null",
-                                     &output);
-  rusage usage{};
-  ::getrusage(RUSAGE_CHILDREN, &usage);
-  run.peakKiB = usage.ru_maxrss;
-  std::stringstream in(output);
+  run.exit = measured.exit;
+  run.peakKiB = measured.peakKiB;
+  std::stringstream in(measured.output);
   for (std::string line; std::getline(in, line);) run.lines.push_back(line);
   return run;
 }
@@ -77,12 +76,17 @@ TEST(HostileDocuments, EachIsAnsweredInBoundedMemory) {
   struct Case {
     const char* file;
     std::size_t fields;
+    const char* verdict;  // of every line: signed by a self-signed signer
+    long limitKiB;
   } cases[] = {
-      {"filter-blanks.pdf", 1},
-      {"bio-parts.pdf", 1},
+      {"filter-blanks.pdf", 1, "\t0\tVALID\tuntrusted\t", kMemoryLimitKiB},
+      {"bio-parts.pdf", 1, "\t0\tVALID\tuntrusted\t", kMemoryLimitKiB},
       // Nothing of the catalog can be read: no fields, and no gigabyte in memory.
-      {"objstm-bomb.pdf", 0},
-      {"many-fields.pdf", 100'000},
+      {"objstm-bomb.pdf", 0, "", kMemoryLimitKiB},
+      {"many-fields.pdf", 100'000, "\t0\tVALID\tuntrusted\t", kFormMemoryLimitKiB},
+      // Each signature covers the first revision: its field is looked for in that revision,
+      // a reading of its own, while the document's is held.
+      {"many-fields-revisions.pdf", 100'000, "\t1\tVALID\tuntrusted\t", kFormMemoryLimitKiB},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -90,12 +94,11 @@ TEST(HostileDocuments, EachIsAnsweredInBoundedMemory) {
     EXPECT_TRUE(run.exit == 0 || (c.fields == 0 && run.exit == 4)) << run.exit;
     ASSERT_EQ(run.lines.size(), c.fields);
     for (const std::string& line : run.lines) {
-      // Signed by a self-signed signer, over the whole file.
-      ASSERT_NE(line.find("\t0\tVALID\tuntrusted\t"), std::string::npos) << line;
+      ASSERT_NE(line.find(c.verdict), std::string::npos) << line;
     }
     // The sanitizers' own memory makes the figure meaningless there.
     if (!kSanitized) {
-      EXPECT_LT(run.peakKiB, kMemoryLimitKiB);
+      EXPECT_LT(run.peakKiB, c.limitKiB);
     }
   }
 }

@@ -1,7 +1,8 @@
 // Files of the shapes that real signing tools and real downloads give (tests/fixtures/
 // make_real_tool_pdfs.py: pdfsig's own signatures, a form written in the catalog, an invisible
 // signature, bytes before "%PDF", a "startxref" that is off, a raw RSA signature, "%%EOF" in a
-// content stream), read by tools/fieldcheck and by poppler's pdfsig: for each signature pdfsig
+// content stream, /AcroForm null as mutool writes it), read by tools/fieldcheck and by poppler's
+// pdfsig: for each signature pdfsig
 // lists, fieldcheck gives one line with its verdict, and neither finds damage where the other
 // reads the file whole.
 
@@ -233,7 +234,9 @@ const char* const kFiles[] = {
     // The legacy raw RSA signature with its certificate in /Cert.
     "rsa-sha1", "rsa-sha1-changed",
     // "%%EOF" inside a content stream.
-    "eof-text-unsigned", "eof-text-signed-once", "eof-text-signed-twice"};
+    "eof-text-unsigned", "eof-text-signed-once", "eof-text-signed-twice",
+    // /AcroForm null after signing, by an update and in a file written whole.
+    "acroform-null-update", "acroform-null-clean"};
 
 std::string TestName(const ::testing::TestParamInfo<const char*>& info) {
   std::string name = info.param;

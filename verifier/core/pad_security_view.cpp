@@ -6,6 +6,7 @@
 #include "platform/winapi/hresult.h"
 #include "platform/winapi/string_table.h"
 #include "verify/pad_signature.h"
+#include "verify/shown_text.h"
 #include "verify/signature_field_info.h"
 #include "verify/text_convert.h"
 
@@ -64,7 +65,7 @@ std::string PadCertificateLine(const PadSecurityInfo& info, bool unchecked) {
   switch (info.padCertificateCheck) {
     case PadCertificateCheck::kUntrusted:
       return FormatText(LoadString(kPadCertificateUntrusted),
-                        {Utf16ToUtf8(info.padCertificateProblem)});
+                        {Utf16ToUtf8(ShownText(info.padCertificateProblem))});
     case PadCertificateCheck::kNotVerified:
       return LoadString(kPadCertificateNotChecked);
     case PadCertificateCheck::kNotChecked:
@@ -145,11 +146,12 @@ std::string PadSecurityText(const PadSecurityInfo& info) {
   std::string text;
   for (const std::uint32_t id : verdict.lines) text += LoadString(id) + "\n";
   if (verdict.signerLine) {
-    text += FormatText(LoadString(kSignedBy), {Utf16ToUtf8(info.signer)}) + "\n";
+    text += FormatText(LoadString(kSignedBy), {Utf16ToUtf8(ShownText(info.signer))}) + "\n";
   }
   if (verdict.trustLine != 0) text += PadCertificateLine(info, true) + "\n";
   if (info.checksum.size() > 1) {
-    text += "\n" + FormatText(LoadString(kChecksumTitle), {Utf16ToUtf8(info.hashAlgorithm)}) +
+    text += "\n" +
+            FormatText(LoadString(kChecksumTitle), {Utf16ToUtf8(ShownText(info.hashAlgorithm))}) +
             "\n" + Utf16ToUtf8(GroupChecksum(info.checksum));
   }
   return text;

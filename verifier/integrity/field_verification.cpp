@@ -13,6 +13,7 @@
 #include "verify/hex_text.h"
 #include "verify/pdf_revision_reader.h"
 #include "verify/pdf_signature_dictionary.h"
+#include "verify/shown_text.h"
 #include "verify/text_convert.h"
 
 namespace dokmora {
@@ -118,9 +119,10 @@ std::uint32_t ShapeText(RangeShape shape) {
 // someone else.
 std::string NameText(const FieldVerdict& v) {
   if (!v.declaredFound) return LoadString(kNotInSignedRevision);
-  const std::string name = Utf16ToUtf8(v.name);
+  // Compared whole, shown shortened.
+  const std::string name = Utf16ToUtf8(ShownText(v.name));
   if (v.signerSubject.empty() || v.name == v.signerDisplayName) return name;
-  const std::string subject = Utf16ToUtf8(v.signerSubject);
+  const std::string subject = Utf16ToUtf8(ShownText(v.signerSubject));
   if (v.name.empty()) return FormatText(LoadString(kOnlyCertificate), {subject});
   return FormatText(LoadString(kNameAndCertificate), {name, subject});
 }
@@ -134,12 +136,12 @@ std::string FollowsText(const FieldVerdict& v) {
   } else {
     text +=
         FormatText(LoadString(v.laterReachesEnd ? kLaterSignatureFollows : kLaterSignaturePartly),
-                   {Utf16ToUtf8(v.laterSignature)});
+                   {Utf16ToUtf8(ShownText(v.laterSignature))});
   }
   if (v.replacedLater) {
     text += '\n';
-    text += FormatText(LoadString(kReplacedLater),
-                       {Utf16ToUtf8(v.laterName), Utf16ToUtf8(v.laterReason)});
+    text += FormatText(LoadString(kReplacedLater), {Utf16ToUtf8(ShownText(v.laterName)),
+                                                    Utf16ToUtf8(ShownText(v.laterReason))});
   }
   return text;
 }
@@ -179,18 +181,21 @@ std::string SealText(const FieldVerdict& v) {
 // certificate that is not trusted); a time stamp that does not count and why.
 std::string TrustText(const FieldVerdict& v) {
   std::string text;
-  if (!v.trusted) text = FormatText(LoadString(kSignerUntrusted), {Utf16ToUtf8(v.trustProblem)});
+  if (!v.trusted) {
+    text = FormatText(LoadString(kSignerUntrusted), {Utf16ToUtf8(ShownText(v.trustProblem))});
+  }
   std::string when;
   if (v.trustTime) {
     when = FormatText(LoadString(kJudgedAtTimestamp),
-                      {UtcTimeText(*v.trustTime), Utf16ToUtf8(v.trustTimeAuthority)});
+                      {UtcTimeText(*v.trustTime), Utf16ToUtf8(ShownText(v.trustTimeAuthority))});
   } else if (!v.trusted && v.trustTimeSource == TrustTime::kNow) {
     when = LoadString(kJudgedNow);
   }
   for (const std::string& line :
-       {when, v.timestampProblem.empty() ? std::string()
-                                         : FormatText(LoadString(kTimestampDoesNotCount),
-                                                      {Utf16ToUtf8(v.timestampProblem)})}) {
+       {when, v.timestampProblem.empty()
+                  ? std::string()
+                  : FormatText(LoadString(kTimestampDoesNotCount),
+                               {Utf16ToUtf8(ShownText(v.timestampProblem))})}) {
     if (line.empty()) continue;
     if (!text.empty()) text += '\n';
     text += line;
@@ -398,8 +403,9 @@ SignatureFieldCheck::Declared SignatureFieldCheck::SignedRevisionDeclared(
   if (!revision.empty() && library_.LoadFromBytes(revision) == 1) {
     const int loaded = library_.SelectedDocument();
     SignatureFieldInfo earlier;
-    const int count = library_.FormFieldCount();
-    for (int i = 1; i <= count && !declared.found; ++i) {
+    // The revision's form is read only as far as the field found: in a form of a hundred
+    // thousand fields whose first is the one, that field.
+    for (int i = 1; !declared.found && library_.FormFieldExists(i); ++i) {
       if (library_.FormFieldType(i) != kSignatureFieldType) continue;
       const std::u16string earlierValue = library_.FormFieldValue(i);
       if (ReadPdfSignatureDictionary(earlier, earlierValue) < 0) continue;
@@ -444,9 +450,9 @@ std::string UtcTimeText(std::int64_t time) {
 
 std::string FieldVerdictText(std::string_view title, const FieldVerdict& v) {
   const std::string name = NameText(v);
-  const std::string reason = Utf16ToUtf8(v.reason);
-  const std::string time = Utf16ToUtf8(v.signingTime);
-  const std::string field(title);
+  const std::string reason = Utf16ToUtf8(ShownText(v.reason));
+  const std::string time = Utf16ToUtf8(ShownText(v.signingTime));
+  const std::string field = ShownText(title);
   // A Part's own message when there is nothing to add, else the heading with the notes.
   auto withNotes = [&](std::uint32_t heading, const std::string& notes) {
     return FormatText(LoadString(kFieldWithNotes),
@@ -490,7 +496,7 @@ SignatureFieldValue ReadSignatureFieldValue(pdflib::PdfLibraryBinding& library, 
 }
 
 std::string DamagedFieldText(std::string_view title) {
-  const std::string field = title.empty() ? LoadString(kNoFieldName) : std::string(title);
+  const std::string field = title.empty() ? LoadString(kNoFieldName) : ShownText(title);
   return FormatText(LoadString(kDamagedField), {field, DamagedFieldNote()});
 }
 

@@ -12,6 +12,7 @@
 #include "verify/content_signature.h"
 #include "verify/hex_text.h"
 #include "verify/pdf_signature_dictionary.h"
+#include "verify/shown_text.h"
 #include "verify/signature_scan.h"
 #include "verify/text_convert.h"
 #include "verify/xref_chain.h"
@@ -364,7 +365,7 @@ std::string RemovedSignatureNote(const RemovedSignature& removed) {
 
 std::string RemovedSignatureText(const RemovedSignature& removed) {
   return FormatText(LoadString(kRemovedHeading),
-                    {RemovedSignatureTitle(removed), RemovedSignatureNote(removed)});
+                    {ShownText(RemovedSignatureTitle(removed)), RemovedSignatureNote(removed)});
 }
 
 std::string UnreadFieldsNote(int fieldsRead) {
