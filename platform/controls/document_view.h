@@ -74,6 +74,9 @@ class CKvimgctlctrl1 : public QAbstractScrollArea {
   // The marked rectangle in viewport pixels, when one is marked: only its part on its page, and
   // nothing when no part of it lies on the page.
   std::optional<QRect> highlightViewportRect() const;
+  // What the user sees of the mark, its frame included, in global screen pixels: its part
+  // inside the viewport; nothing when no part of it shows.
+  std::optional<QRect> highlightScreenRect() const;
   // The page's area in viewport pixels (page from 1); empty for a page not laid out.
   QRect pageViewportRect(int page) const;
 
