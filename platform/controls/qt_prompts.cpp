@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/controls/core/box_placement.h"
@@ -76,9 +77,15 @@ class MessageBoxBeside : public QMessageBox {
     if (!screen) screen = this->screen();
     if (!screen) return;
     const QRect available = screen->availableGeometry();
-    const QSize size = frameGeometry().size();
     // Where the box stands anyway: over the middle of its owner's window, else of the screen.
     const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    // Before it is mapped the box does not know its window manager's frame yet: its owner's
+    // stands in for it, so the title bar, too, leaves the area in sight.
+    QSize size = frameGeometry().size();
+    if (size == geometry().size() && owner && owner->windowHandle()) {
+      const QMargins frame = owner->windowHandle()->frameMargins();
+      size += QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    }
     const QPoint centre = owner ? owner->frameGeometry().center() : available.center();
     const controls::Point32 preferred{
         std::max(available.left(),
