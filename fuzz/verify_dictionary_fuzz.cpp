@@ -1,6 +1,7 @@
 // Input: the dictionary text, one character per byte (as the PDF library renders it). The
 // verification reader runs against a small document file, so byte ranges, the digest checks
-// and the DictionarySeal path are reached too.
+// and the DictionarySeal path are reached too. The same bytes, read as a PDF text string's, go
+// through the decoder of the declared texts.
 
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "verify/document_seal.h"
 #include "verify/pdf_signature_dictionary.h"
 #include "verify/signature_field_info.h"
+#include "verify/text_convert.h"
 
 namespace {
 
@@ -49,6 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int status = 0;
   VerifyPdfSignatureDictionary(record, g_document, text, valid, &status);
   if (valid != (status == 0 || status == 1) && status != 4) __builtin_trap();
+  // A declared text is decoded from a part of the dictionary: never longer than it.
+  for (const std::u16string* shown :
+       {&record.shown.name, &record.shown.reason, &record.shown.location, &record.shown.contactInfo,
+        &record.shown.signingTime}) {
+    if (shown->size() > size) __builtin_trap();
+  }
+  // A text string gives at most one character (UTF-16 unit) per byte.
+  if (PdfTextStringToUtf16(std::string_view(reinterpret_cast<const char*>(data), size)).size() >
+      size) {
+    __builtin_trap();
+  }
 
   std::vector<std::uint8_t> bioData;
   ReadPdfSignatureBioData(record, text, bioData);

@@ -156,8 +156,10 @@ HRESULT CDokmoraDlg::VerifySignatureFields(const QString& path, int& shown, bool
     ++shown;
 
     Rect32 rect;
+    std::optional<QRect> mark;
     if (page >= 1 && SUCCEEDED(GetFieldViewRect(i, rect))) {
       view_->HighlightRect(page, rect.left, rect.top, rect.right, rect.bottom, 1);
+      mark = view_->highlightScreenRect();
     }
 
     // A field whose signature the document lost was signed: it is no unsigned field, and it
@@ -167,11 +169,18 @@ HRESULT CDokmoraDlg::VerifySignatureFields(const QString& path, int& shown, bool
       result = E_FAIL;
       text = DamagedFieldText(Utf16ToUtf8(title));
     } else {
-      const FieldVerdict verdict = check.Verify(value.text);
+      FieldVerdict verdict = check.Verify(value.text);
+      verdict.noPlaceOnPage = HasNoPlaceOnPage(*pdfLibrary_, i);
       result = verdict.result;
       text = FieldVerdictText(Utf16ToUtf8(title), verdict);
     }
+    // The box leaves the marked field in sight: the user sees which field it is about.
+    if (mark) {
+      prompts_.KeepInSight(Rect32{mark->left(), mark->top(), mark->left() + mark->width(),
+                                  mark->top() + mark->height()});
+    }
     const int answer = ShowProductMessage(prompts_, text, MB_YESNO | MB_ICONQUESTION);
+    prompts_.KeepInSight(std::nullopt);
     view_->ClearHighlight();
     if (answer == IDNO) {
       if (answeredNo) *answeredNo = true;

@@ -215,13 +215,13 @@ HRESULT CDokmoraDlg::ShowLoadedSignatureFields() {
     if ((encoding == u"UTF-8" || encoding == u"UTF-16") && tags.machine.empty()) {
       GetRecordMachine(record.xmlInfo, tags.machine);
     }
-    if (user.empty()) user = record.name;
+    if (user.empty()) user = record.shown.name;
     GetRecordVersion(record.xmlInfo, version);
     if (version.empty()) version = record.softwareVersion;
 
     SignatureTexts texts;
     texts.version = Q16(version);
-    texts.timestamp = Q16(record.signingTime);
+    texts.timestamp = Q16(record.shown.signingTime);
     texts.padType = Q16(padType);
     texts.padId = Q16(tags.padSerial);
     texts.machine = Q16(tags.machine);

@@ -37,6 +37,45 @@ std::optional<ByteRanges> ReadableRanges(SignatureFieldInfo& record,
   return ranges;
 }
 
+// Why a signed message did not verify, as the record says it.
+SignatureFailure FailureOf(crypto::CmsFailure failure) {
+  using crypto::CmsFailure;
+  switch (failure) {
+    case CmsFailure::kNone:
+      return SignatureFailure::kNone;
+    case CmsFailure::kUnreadable:
+      return SignatureFailure::kUnreadableSignature;
+    case CmsFailure::kNoSigner:
+      return SignatureFailure::kNoSigner;
+    case CmsFailure::kNoContent:
+      return SignatureFailure::kNoEmbeddedDigest;
+    case CmsFailure::kNoSignerCertificate:
+      return SignatureFailure::kNoSignerCertificate;
+    case CmsFailure::kUnsupportedDigest:
+      return SignatureFailure::kUnsupportedAlgorithm;
+    case CmsFailure::kContentUnreadable:
+      return SignatureFailure::kUnreadableRanges;
+    case CmsFailure::kNoMessageDigest:
+      return SignatureFailure::kNoMessageDigest;
+    case CmsFailure::kDigestMismatch:
+      return SignatureFailure::kAttributeDigestMismatch;
+    case CmsFailure::kSignatureMismatch:
+      return SignatureFailure::kSignatureMismatch;
+    case CmsFailure::kContentDigestMismatch:
+      return SignatureFailure::kSignedDigestMismatch;
+    case CmsFailure::kSignatureOrContent:
+      return SignatureFailure::kSignatureOrBytes;
+  }
+  return SignatureFailure::kSignatureMismatch;
+}
+
+// Why a bare RSA value that verifies over none of the digests tried does not hold: made by the
+// certificate's key over another digest, or not by that key.
+SignatureFailure BareRsaFailure(const crypto::PublicKey& key, std::span<const std::uint8_t> value) {
+  return key.OpensPkcs1Signature(value) ? SignatureFailure::kSignedDigestMismatch
+                                        : SignatureFailure::kSignatureMismatch;
+}
+
 // Names the certificate that proved the signature.
 void NameSigner(SignatureFieldInfo& record, std::span<const std::uint8_t> signer) {
   record.signerSubject = Utf8ToUtf16(crypto::CertificateSubject(signer));
@@ -114,11 +153,17 @@ HRESULT VerifyPkcs7Detached(SignatureFieldInfo& record, DocumentVerification& do
   status = kByteRangeMismatch;
   // A document that cannot be read, or ranges beyond its end, prove nothing about it.
   const std::optional<ByteRanges> ranges = ReadableRanges(record, document);
-  if (!ranges) return E_FAIL;
+  if (!ranges) {
+    record.failure = SignatureFailure::kUnreadableRanges;
+    return E_FAIL;
+  }
 
   const crypto::CmsVerification result =
       crypto::VerifyDetachedCms(signature, document.Hashes(*ranges));
-  if (!result.verified) return E_FAIL;
+  if (!result.verified) {
+    record.failure = FailureOf(result.failure);
+    return E_FAIL;
+  }
   status = MatchStatus(record.fileSize, record.signedEnd);
   JudgeSigner(record, document, result.signerCertificate, result.certificates, signature);
   return S_OK;
@@ -128,7 +173,10 @@ HRESULT VerifyPkcs7Sha1(SignatureFieldInfo& record, DocumentVerification& docume
                         std::span<const std::uint8_t> signature, int& status) {
   status = kByteRangeNotChecked;
   const crypto::CmsContentVerification message = crypto::VerifyCmsWithContent(signature);
-  if (!message.verified) return E_FAIL;
+  if (!message.verified) {
+    record.failure = FailureOf(message.failure);
+    return E_FAIL;
+  }
   const HRESULT result = CompareByteRangeDigest(record, document, message.content, status);
   if (result >= 0 && status <= kByteRangeMatchWithMoreBytes) {
     JudgeSigner(record, document, message.signerCertificate, message.certificates, signature);
@@ -139,18 +187,29 @@ HRESULT VerifyPkcs7Sha1(SignatureFieldInfo& record, DocumentVerification& docume
 HRESULT CompareByteRangeDigest(SignatureFieldInfo& record, DocumentVerification& document,
                                std::span<const std::uint8_t> signedDigest, int& status) {
   status = kByteRangeMismatch;
-  if (signedDigest.size() < 20) return E_FAIL;
+  if (signedDigest.size() < 20) {
+    record.failure = SignatureFailure::kNoEmbeddedDigest;
+    return E_FAIL;
+  }
   const std::optional<ByteRanges> ranges = ReadableRanges(record, document);
-  if (!ranges) return E_FAIL;
+  if (!ranges) {
+    record.failure = SignatureFailure::kUnreadableRanges;
+    return E_FAIL;
+  }
 
   ALG_ID algorithm = CALG_SHA_256;
   if (signedDigest.size() == 20) algorithm = CALG_SHA1;
   if (signedDigest.size() == 64) algorithm = CALG_SHA_512;
   const std::vector<std::uint8_t> digest = document.Hashes(*ranges).Digest(algorithm);
-  if (digest.empty()) return E_FAIL;
+  if (digest.empty()) {
+    record.failure = SignatureFailure::kUnreadableRanges;
+    return E_FAIL;
+  }
   if (digest.size() == signedDigest.size() &&
       std::equal(digest.begin(), digest.end(), signedDigest.begin())) {
     status = MatchStatus(record.fileSize, record.signedEnd);
+  } else {
+    record.failure = SignatureFailure::kEmbeddedDigestMismatch;
   }
   record.documentHash = BytesToHexText(digest);
   return S_OK;
@@ -161,15 +220,25 @@ HRESULT VerifyX509RsaSignature(SignatureFieldInfo& record, DocumentVerification&
                                std::span<const std::uint8_t> signature, int& status) {
   status = kByteRangeMismatch;
   const std::optional<ByteRanges> ranges = ReadableRanges(record, document);
-  if (!ranges || certificate.empty()) return E_FAIL;
+  if (!ranges || certificate.empty()) {
+    record.failure =
+        ranges ? SignatureFailure::kUnreadableCertificate : SignatureFailure::kUnreadableRanges;
+    return E_FAIL;
+  }
 
   static constexpr ALG_ID kOrder[] = {CALG_SHA_256, CALG_SHA1, CALG_SHA_512};
   crypto::ContentHashes& hashes = document.Hashes(*ranges);
-  if (!hashes.Compute(kOrder)) return E_FAIL;
+  if (!hashes.Compute(kOrder)) {
+    record.failure = SignatureFailure::kUnreadableRanges;
+    return E_FAIL;
+  }
   HRESULT result = E_FAIL;
   for (ALG_ID algorithm : kOrder) {
     const std::vector<std::uint8_t> digest = hashes.Digest(algorithm);
-    if (digest.empty()) return E_FAIL;
+    if (digest.empty()) {
+      record.failure = SignatureFailure::kUnreadableRanges;
+      return E_FAIL;
+    }
     result = VerifyX509RsaSignatureWithHash(algorithm, record, certificate, signature, digest,
                                             record.fileSize, ranges->c, ranges->d, status);
     if (result >= 0) break;
@@ -184,10 +253,15 @@ HRESULT VerifyX509RsaSha1(SignatureFieldInfo& record, DocumentVerification& docu
   status = kByteRangeMismatch;
   record.documentHash.clear();
   const std::optional<ByteRanges> ranges = ReadableRanges(record, document);
-  if (!ranges || certificates.empty()) return E_FAIL;
+  if (!ranges || certificates.empty()) {
+    record.failure =
+        ranges ? SignatureFailure::kUnreadableCertificate : SignatureFailure::kUnreadableRanges;
+    return E_FAIL;
+  }
   const std::optional<crypto::PublicKey> key =
       crypto::PublicKey::FromCertificate(certificates.front());
   if (!key) {
+    record.failure = SignatureFailure::kUnreadableCertificate;
     SetLastError(crypto::kCryptEAsn1BadTag);
     ReportCryptoError(record, "_VerifyX509RsaSha1_", "_CertCreateCertificateContext_");
     return E_FAIL;
@@ -206,7 +280,10 @@ HRESULT VerifyX509RsaSha1(SignatureFieldInfo& record, DocumentVerification& docu
                   [](std::uint8_t b) { return b == 0; })) {
     values.emplace_back(contents.begin(), contents.begin() + static_cast<std::ptrdiff_t>(size));
   }
-  if (values.empty()) return E_FAIL;
+  if (values.empty()) {
+    record.failure = SignatureFailure::kUnreadableSignature;
+    return E_FAIL;
+  }
 
   // SHA-1 alone first, as nearly every such signature is made; the others in one more pass.
   static constexpr ALG_ID kFirst[] = {CALG_SHA1};
@@ -214,7 +291,10 @@ HRESULT VerifyX509RsaSha1(SignatureFieldInfo& record, DocumentVerification& docu
   crypto::ContentHashes& hashes = document.Hashes(*ranges);
   const std::span<const ALG_ID> passes[] = {kFirst, kOthers};
   for (std::span<const ALG_ID> algorithms : passes) {
-    if (!hashes.Compute(algorithms)) return E_FAIL;
+    if (!hashes.Compute(algorithms)) {
+      record.failure = SignatureFailure::kUnreadableRanges;
+      return E_FAIL;
+    }
     for (ALG_ID algorithm : algorithms) {
       const std::vector<std::uint8_t> digest = hashes.Digest(algorithm);
       for (const std::vector<std::uint8_t>& value : values) {
@@ -225,6 +305,14 @@ HRESULT VerifyX509RsaSha1(SignatureFieldInfo& record, DocumentVerification& docu
         JudgeSigner(record, document, certificates.front(), chain, {});
         return S_OK;
       }
+    }
+  }
+  // Made by the certificate's key over another digest (the signed bytes changed), or not by
+  // that key.
+  record.failure = SignatureFailure::kSignatureMismatch;
+  for (const std::vector<std::uint8_t>& value : values) {
+    if (BareRsaFailure(*key, value) == SignatureFailure::kSignedDigestMismatch) {
+      record.failure = SignatureFailure::kSignedDigestMismatch;
     }
   }
   return E_FAIL;
@@ -253,23 +341,31 @@ HRESULT VerifySHAFromSignatureContents(ALG_ID algorithm, const std::vector<std::
                                        std::span<const std::uint8_t> certificate,
                                        std::span<const std::uint8_t> signature) {
   if (!crypto::IsCertificate(certificate)) {
+    record.failure = SignatureFailure::kUnreadableCertificate;
     SetLastError(crypto::kCryptEAsn1BadTag);
     ReportCryptoError(record, kVerifyShaFunction, "_CertCreateCertificateContext_");
     return E_FAIL;
   }
   std::optional<crypto::PublicKey> key = crypto::PublicKey::FromCertificate(certificate);
   if (!key) {
+    record.failure = SignatureFailure::kUnreadableCertificate;
     SetLastError(crypto::kNteBadKey);
     ReportCryptoError(record, kVerifyShaFunction, "_CryptImportPublicKeyInfo_");
     return E_FAIL;
   }
   const std::optional<std::vector<std::uint8_t>> octets = crypto::DecodeOctetString(signature);
   if (!octets) {
+    record.failure = SignatureFailure::kUnreadableSignature;
     SetLastError(crypto::kCryptEAsn1BadTag);
     ReportCryptoError(record, kVerifyShaFunction, "_CryptDecodeObjectEx_");
     return E_FAIL;
   }
-  return key->VerifyPkcs1Digest(algorithm, digest, *octets) ? S_OK : E_FAIL;
+  if (key->VerifyPkcs1Digest(algorithm, digest, *octets)) {
+    record.failure = SignatureFailure::kNone;
+    return S_OK;
+  }
+  record.failure = BareRsaFailure(*key, *octets);
+  return E_FAIL;
 }
 
 HRESULT HashByteRangeSha1(SignatureFieldInfo& record, DocumentVerification& document) {
@@ -287,13 +383,30 @@ HRESULT VerifyRfc3161Timestamp(SignatureFieldInfo& record, DocumentVerification&
   if (!RangesOf(record)) return E_FAIL;
   status = kByteRangeMismatch;
   const std::optional<ByteRanges> ranges = ReadableRanges(record, document);
-  if (!ranges) return E_FAIL;
+  if (!ranges) {
+    record.failure = SignatureFailure::kUnreadableRanges;
+    return E_FAIL;
+  }
   const std::optional<crypto::TimestampToken> stamp = crypto::ReadTimestampToken(token);
-  if (!stamp || stamp->imprintAlgorithm == 0) return E_FAIL;
+  if (!stamp || stamp->imprintAlgorithm == 0) {
+    record.failure =
+        stamp ? SignatureFailure::kUnsupportedAlgorithm : SignatureFailure::kUnreadableSignature;
+    return E_FAIL;
+  }
   const std::vector<std::uint8_t> digest = document.Hashes(*ranges).Digest(stamp->imprintAlgorithm);
-  if (digest.empty()) return E_FAIL;
+  if (digest.empty()) {
+    record.failure = SignatureFailure::kUnreadableRanges;
+    return E_FAIL;
+  }
   record.documentHash = BytesToHexText(digest);
-  if (!stamp->signatureVerified || digest != stamp->imprint) return E_FAIL;
+  if (!stamp->signatureVerified) {
+    record.failure = FailureOf(stamp->signatureFailure);
+    return E_FAIL;
+  }
+  if (digest != stamp->imprint) {
+    record.failure = SignatureFailure::kImprintMismatch;
+    return E_FAIL;
+  }
   status = MatchStatus(record.fileSize, record.signedEnd);
   // The stamp's authority is what vouches for its time: judged now and at that time.
   NameSigner(record, stamp->signerCertificate);

@@ -305,6 +305,18 @@ std::optional<std::vector<std::vector<std::uint8_t>>> ReadDictionaryStrings(
   return strings;
 }
 
+std::optional<std::vector<std::uint8_t>> ReadDictionaryString(std::u16string_view text,
+                                                              std::u16string_view key,
+                                                              const DictionaryTextIndex* index) {
+  if (key.empty()) return std::nullopt;
+  const std::size_t keyPos = text.find(key);
+  if (keyPos == std::u16string_view::npos) return std::nullopt;
+  std::size_t at = keyPos + key.size();
+  if (at < text.size() && !OpensValue(text[at])) ++at;
+  std::size_t end = at;
+  return StringAt(text, at, index, end);
+}
+
 std::int32_t LeadingInteger(std::u16string_view text) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r'))) ++i;

@@ -79,6 +79,11 @@ std::optional<std::vector<std::vector<std::uint8_t>>> ReadDictionaryStrings(
     std::u16string_view text, std::u16string_view key, std::size_t maxStrings,
     const DictionaryTextIndex* index = nullptr);
 
+// The bytes of the one string after the first occurrence of `key`, read as ReadDictionaryStrings
+// reads a string; nothing when the key is missing or its value is no string (an array too).
+std::optional<std::vector<std::uint8_t>> ReadDictionaryString(
+    std::u16string_view text, std::u16string_view key, const DictionaryTextIndex* index = nullptr);
+
 // The leading decimal integer of a text, as the C run time's atoi reads it (blanks, a sign,
 // digits), saturated to the range of int32.
 std::int32_t LeadingInteger(std::u16string_view text);

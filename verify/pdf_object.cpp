@@ -6,7 +6,7 @@
 #include <limits>
 #include <unordered_map>
 
-#include "platform/winapi/text_encoding.h"
+#include "verify/text_convert.h"
 
 namespace {
 
@@ -605,31 +605,5 @@ void CollectReferences(const PdfObject& value, std::vector<const PdfObject*>& ou
 }
 
 std::string PdfTextToUtf8(std::string_view bytes) {
-  std::string out;
-  auto put = [&out](char32_t c) { unicode::AppendUtf8(out, c); };
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
-      static_cast<unsigned char>(bytes[1]) == 0xFF) {
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      std::uint32_t unit =
-          (static_cast<unsigned char>(bytes[i]) << 8) | static_cast<unsigned char>(bytes[i + 1]);
-      if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
-        const std::uint32_t low = (static_cast<unsigned char>(bytes[i + 2]) << 8) |
-                                  static_cast<unsigned char>(bytes[i + 3]);
-        if (low >= 0xDC00 && low < 0xE000) {
-          put(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-          i += 2;
-          continue;
-        }
-      }
-      put(unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit);
-    }
-    return out;
-  }
-  if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
-      static_cast<unsigned char>(bytes[1]) == 0xBB &&
-      static_cast<unsigned char>(bytes[2]) == 0xBF) {
-    return std::string(bytes.substr(3));
-  }
-  for (unsigned char c : bytes) put(c);
-  return out;
+  return Utf16ToUtf8(PdfTextStringToUtf16(bytes));
 }

@@ -165,5 +165,5 @@ bool ReadPdfKeyword(std::string_view bytes, std::size_t& at, std::string_view wo
 void CollectReferences(const PdfObject& value, std::vector<const PdfObject*>& out);
 
 // A PDF text string's bytes (UTF-16BE with its byte-order mark, UTF-8 with its mark, or
-// PDFDocEncoding, read here as Latin-1) as UTF-8.
+// PDFDocEncoding) as UTF-8: PdfTextStringToUtf16's text.
 std::string PdfTextToUtf8(std::string_view bytes);

@@ -168,6 +168,23 @@ void AppendBioDataParts(const KeyReader& keys, std::u16string& bioData) {
   }
 }
 
+// The declared texts decoded for display. A value that is no string (one that the reader takes
+// by its delimiters all the same) is shown as read.
+void ReadDeclaredTexts(SignatureFieldInfo& record, const KeyReader& keys) {
+  auto decoded = [&](std::u16string_view key, const std::u16string& asRead) {
+    const std::optional<std::vector<std::uint8_t>> bytes =
+        ReadDictionaryString(keys.text(), key, &keys.index());
+    if (!bytes) return asRead;
+    return PdfTextStringToUtf16(
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  };
+  record.shown.name = decoded(u"/Name ", record.name);
+  record.shown.reason = decoded(u"/Reason ", record.reason);
+  record.shown.location = decoded(u"/Location ", record.location);
+  record.shown.contactInfo = decoded(u"/ContactInfo ", {});
+  record.shown.signingTime = decoded(u"/M ", record.signingTime);
+}
+
 struct CertificateText {
   std::u16string text;
   std::int32_t count = 0;
@@ -248,6 +265,7 @@ bool ReadKeys(SignatureFieldInfo& record, const KeyReader& keys, Reader reader,
     certificate.count = LeadingInteger(value);
     ExtractDictionaryCertificate(keys.text(), certificate.text, certificate.count);
   }
+  ReadDeclaredTexts(record, keys);
   return bioDataInAngleBrackets;
 }
 
@@ -291,7 +309,10 @@ HRESULT VerifyPdfSignatureDictionary(SignatureFieldInfo& record, DocumentVerific
     haveSignatureText = true;
   }
 
-  if (EqualsNoCase(record.filter, kMakerFilter)) return kMakerFilterSignature;
+  if (EqualsNoCase(record.filter, kMakerFilter)) {
+    record.failure = SignatureFailure::kMakerFilter;
+    return kMakerFilterSignature;
+  }
   // No signature of a standard kind: the maker's DictionarySeal, which is no signature. (A
   // standard signature with an empty value takes the seal's path too, and stays an invalid
   // signature.)
@@ -315,11 +336,18 @@ HRESULT VerifyPdfSignatureDictionary(SignatureFieldInfo& record, DocumentVerific
   }
 
   if (!haveSignatureText || signatureText.empty()) {
-    // The DictionarySeal.
+    // The DictionarySeal. Where a signature was to be checked and its text is empty, there is
+    // no signature: a seal that holds there is a seal's verdict all the same, never a
+    // signature's.
+    if (haveSignatureText) record.failure = SignatureFailure::kNoSignatureValue;
     const HRESULT hashed = HashByteRangeSha1(record, document);
     if (hashed < 0) return hashed;
     const HRESULT sealed = VerifySeal(record, valid);
     status = valid ? MatchStatus(record.fileSize, record.signedEnd) : kByteRangeMismatch;
+    if (valid) {
+      record.sealed = true;
+      record.failure = SignatureFailure::kNone;
+    }
     return sealed;
   }
 
@@ -337,7 +365,12 @@ HRESULT VerifyPdfSignatureDictionary(SignatureFieldInfo& record, DocumentVerific
     // Any other sub-filter with a certificate: the decoded text is the certificate, and
     // /Contents holds the bare RSA signature.
     const std::vector<std::uint8_t> rsaSignature = HexTextToBytes(record.contents);
-    if (signature.empty() || rsaSignature.empty() || document.path().empty()) return E_FAIL;
+    if (signature.empty() || rsaSignature.empty() || document.path().empty()) {
+      record.failure = signature.empty()      ? SignatureFailure::kUnreadableCertificate
+                       : rsaSignature.empty() ? SignatureFailure::kNoSignatureValue
+                                              : SignatureFailure::kUnreadableRanges;
+      return E_FAIL;
+    }
     result = VerifyX509RsaSignature(record, document, signature, rsaSignature, status);
   }
   valid = status == kByteRangeMatch || status == kByteRangeMatchWithMoreBytes;

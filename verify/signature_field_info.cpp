@@ -49,6 +49,8 @@ void SignatureFieldInfo::Reset() {
   rangeShape = RangeShape::kUnchecked;
   signedEnd = -1;
   fileSize = -1;
+  shown = {};
+  failure = SignatureFailure::kNone;
 }
 
 void SignatureFieldInfo::SetSignerCertificate(const std::vector<std::uint8_t>& certificate) {

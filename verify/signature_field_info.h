@@ -52,6 +52,40 @@ enum class TrustTime : std::uint8_t {
   kOwnTime              // a time stamp's own authority: valid now and at the time it stamped
 };
 
+// Why a signature did not hold, as far as the checks tell the causes apart. Set by the check
+// that ran when the verdict is not valid; kNone otherwise.
+enum class SignatureFailure : std::uint8_t {
+  kNone,
+  kNoSignatureValue,         // the dictionary holds no signature value to check
+  kUnreadableSignature,      // the signature value cannot be parsed as its kind of signature
+  kNoSigner,                 // the signed data names no signer
+  kNoSignerCertificate,      // the signed data does not hold the certificate of its signer
+  kUnreadableCertificate,    // the certificate that the dictionary holds cannot be read
+  kUnsupportedAlgorithm,     // the signature's digest algorithm is not one the check knows
+  kUnreadableRanges,         // the signed bytes cannot be read from the file
+  kNoMessageDigest,          // the signed attributes hold no digest of the signed bytes
+  kAttributeDigestMismatch,  // the digest of the signed bytes differs from messageDigest
+  kSignatureMismatch,        // the signature does not verify with the certificate's key
+  kSignedDigestMismatch,     // the key made the signature, over another digest than the bytes'
+  kSignatureOrBytes,         // no signed attributes and no way to tell a changed byte from a
+                             // wrong key: the signature does not hold over the signed bytes
+  kNoEmbeddedDigest,         // a message that should carry the bytes' digest carries none
+  kEmbeddedDigestMismatch,   // the digest inside the signed message differs from the bytes'
+  kImprintMismatch,          // a time stamp's message imprint differs from the bytes' digest
+  kMakerFilter,              // signed with the maker's own filter, which only its plug-in checks
+};
+
+// The texts a signature dictionary declares, as a person reads them: each value decoded as a
+// PDF text string (the escapes of a literal string, a hexadecimal string's digits, UTF-16BE or
+// UTF-8 after a byte-order mark, else PDFDocEncoding).
+struct DeclaredTexts {
+  std::u16string name;         // /Name
+  std::u16string reason;       // /Reason
+  std::u16string location;     // /Location
+  std::u16string contactInfo;  // /ContactInfo
+  std::u16string signingTime;  // /M
+};
+
 // Whether the certificate that proved hash 2 belongs to a trusted pad maker.
 enum class PadCertificateCheck : std::uint8_t {
   kNotChecked,   // no pad signature check has run, or it found no certificate
@@ -183,6 +217,11 @@ struct SignatureFieldInfo : PadSecurityInfo {
   RangeShape rangeShape = RangeShape::kUnchecked;
   std::int64_t signedEnd = -1;
   std::int64_t fileSize = -1;
+  // What the dictionary declares, decoded for display. The fields above keep the values as
+  // read, for what compares, hashes or reads them further. Reset empties them.
+  DeclaredTexts shown;
+  // Why the signature did not hold (kNone while it holds or nothing was checked).
+  SignatureFailure failure = SignatureFailure::kNone;
   // Folder of extra trusted root certificates (PEM or DER files), besides the system's CA
   // bundle; a setting of the program, passed in by the workflow. Empty: system bundle only.
   std::filesystem::path trustStoreFolder;

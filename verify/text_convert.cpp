@@ -38,6 +38,63 @@ std::u16string Utf8ToUtf16(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// PDFDocEncoding where it is not Latin-1: codes 18 to 1F and 7F to A0, and AD; 0 where a code has
+// no character.
+constexpr char16_t kPdfDocLow[8] = {0x02D8, 0x02C7, 0x02C6, 0x02D9, 0x02DD, 0x02DB, 0x02DA, 0x02DC};
+constexpr char16_t kPdfDocHigh[34] = {
+    0,      0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044, 0x2039, 0x203A, 0x2212,
+    0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A, 0x2122, 0xFB01, 0xFB02, 0x0141, 0x0152,
+    0x0160, 0x0178, 0x017D, 0x0131, 0x0142, 0x0153, 0x0161, 0x017E, 0,      0x20AC};
+
+char16_t PdfDocCharacter(std::uint8_t b) {
+  char16_t c = b;
+  if (b >= 0x18 && b <= 0x1F) c = kPdfDocLow[b - 0x18];
+  if (b >= 0x7F && b <= 0xA0) c = kPdfDocHigh[b - 0x7F];
+  if (b == 0xAD) c = 0;
+  return c == 0 && b != 0 ? static_cast<char16_t>(unicode::kReplacementCharacter) : c;
+}
+
+}  // namespace
+
+std::u16string PdfTextStringToUtf16(std::string_view bytes) {
+  auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
+  std::u16string out;
+  if (bytes.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF) {
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      units.push_back(static_cast<char16_t>((byte(i) << 8) | byte(i + 1)));
+    }
+    // A language mark: ESC, a language code (and maybe a country code), ESC. An ESC that no
+    // other closes is kept, so no text after it is lost.
+    std::u16string text;
+    text.reserve(units.size());
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      if (units[i] == 0x001B) {
+        const std::size_t close = units.find(u'\x1B', i + 1);
+        if (close != std::u16string::npos) {
+          i = close;
+          continue;
+        }
+      }
+      text.push_back(units[i]);
+    }
+    units = std::move(text);
+    out.reserve(units.size());
+    for (std::size_t i = 0; i < units.size();)
+      unicode::AppendUtf16(out, unicode::NextCodePoint(units, i));
+    return out;
+  }
+  if (bytes.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
+    return Utf8ToUtf16(bytes.substr(3));
+  }
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) out.push_back(PdfDocCharacter(byte(i)));
+  return out;
+}
+
 std::u16string BytesToChars(std::string_view bytes) {
   return unicode::Latin1ToUtf16(bytes);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Conversions between the verifier's UTF-16 texts and UTF-8 (string table, reports, files).
+// Conversions between the verifier's UTF-16 texts and UTF-8 (string table, reports, files), and
+// the one reading of a PDF text string's bytes as text.
 
 #include <string>
 #include <string_view>
@@ -8,6 +9,13 @@
 std::string Utf16ToUtf8(std::u16string_view text);
 // UTF-8 to UTF-16; a malformed sequence becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
+// The text a PDF text string's bytes stand for, as readers show it:
+//  - after the byte-order mark FE FF, UTF-16BE: surrogate pairs joined, an unpaired surrogate
+//    U+FFFD, a last odd byte left out, and a language mark (ESC, its code, ESC) left out;
+//  - after the mark EF BB BF, UTF-8: a malformed sequence U+FFFD;
+//  - else PDFDocEncoding, one byte a character: its codes without a character (7F, 9F, AD)
+//    U+FFFD.
+std::u16string PdfTextStringToUtf16(std::string_view bytes);
 // Each byte as one character U+0000 to U+00FF (the PDF library's form of dictionary text).
 std::u16string BytesToChars(std::string_view bytes);
 // Letters a to z made upper case; every other character stays as it is.

@@ -171,6 +171,16 @@ std::optional<QRect> CKvimgctlctrl1::viewportRectOf(const Highlight& highlight) 
       QRect(QPoint(mark->left, mark->top), QPoint(mark->right - 1, mark->bottom - 1)));
 }
 
+std::optional<QRect> CKvimgctlctrl1::highlightScreenRect() const {
+  const std::optional<QRect> mark = highlightViewportRect();
+  if (!mark) return std::nullopt;
+  // The frame is drawn outside the marked rectangle.
+  const int frame = kHighlightFrameWidth / 2 + 1 + (kHighlightFrameWidth + 1) / 2;
+  const QRect seen = mark->adjusted(-frame, -frame, frame, frame).intersected(viewport()->rect());
+  if (seen.isEmpty()) return std::nullopt;
+  return QRect(viewport()->mapToGlobal(seen.topLeft()), seen.size());
+}
+
 QRect CKvimgctlctrl1::pageViewportRect(int page) const {
   if (!pages_ || !isLaidOut(page - 1)) return {};
   return toViewport(pageContentRect(page - 1));

@@ -87,6 +87,9 @@ class CKvimgctlctrl1 : public QAbstractScrollArea {
   std::optional<QRect> highlightViewportRect() const;
   // Every marked rectangle so, in the order marked, leaving out those with no part on their page.
   std::vector<QRect> highlightViewportRects() const;
+  // What the user sees of the mark, its frame included, in global screen pixels: its part
+  // inside the viewport; nothing when no part of it shows.
+  std::optional<QRect> highlightScreenRect() const;
   // The page's area in viewport pixels (page from 1); empty for a page not laid out.
   QRect pageViewportRect(int page) const;
 

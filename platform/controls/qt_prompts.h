@@ -12,6 +12,9 @@ class QtPrompts : public IPrompts {
   explicit QtPrompts(QWidget* owner = nullptr) : owner_(owner) {}
   void setOwner(QWidget* owner) { owner_ = owner; }
 
+  // A message box shown while an area is to stay in sight stands where it would stand when it
+  // leaves that area uncovered, else beside it (see controls::PlaceBeside).
+  void KeepInSight(std::optional<Rect32> area) override { keepInSight_ = area; }
   int ShowMessage(std::string_view text, std::string_view caption, unsigned type) override;
   std::optional<std::string> ChooseOpenFile(const FileDialogRequest& request) override;
   std::optional<std::string> ChooseSaveFile(const FileDialogRequest& request) override;
@@ -30,4 +33,5 @@ class QtPrompts : public IPrompts {
   QWidget* parent() const;
   std::optional<QString> runFileDialog(const FileDialogRequest& request, bool save);
   QPointer<QWidget> owner_;
+  std::optional<Rect32> keepInSight_;
 };

@@ -9,6 +9,7 @@
 #include "platform/crypto/asn1_time.h"
 #include "platform/crypto/openssl_ptr.h"
 #include "platform/crypto/providers.h"
+#include "platform/crypto/rsa_signature.h"
 
 namespace crypto {
 
@@ -105,20 +106,57 @@ EVP_MD_CTX* ContextOf(BIO* digestBio) {
   return context;
 }
 
+// Whether the signature value of a SignerInfo without signed attributes opens with
+// `certificate`'s key as a PKCS #1 v1.5 signature block: whether that key made it, whatever
+// digest it signs. Nothing when that cannot be told (a key or padding other than RSA PKCS #1
+// v1.5).
+std::optional<bool> OpensWithKey(CMS_SignerInfo* signer, X509* certificate) {
+  X509_ALGOR* signatureAlgorithm = nullptr;
+  CMS_SignerInfo_get0_algs(signer, nullptr, nullptr, nullptr, &signatureAlgorithm);
+  const ASN1_OBJECT* oid = nullptr;
+  if (signatureAlgorithm) X509_ALGOR_get0(&oid, nullptr, nullptr, signatureAlgorithm);
+  if (oid && OBJ_obj2nid(oid) == NID_rsassaPss) return std::nullopt;
+  const ASN1_OCTET_STRING* value = CMS_SignerInfo_get0_signature(signer);
+  const std::optional<PublicKey> key = PublicKey::FromCertificate(ToDer(certificate));
+  if (!value || !key || !key->IsRsa()) return std::nullopt;
+  return key->OpensPkcs1Signature(
+      std::span<const std::uint8_t>(value->data, static_cast<std::size_t>(value->length)));
+}
+
 // Signer's signature by CMS's rules, with `certificate`'s key, over the content whose digest
-// `digestBio` holds.
-bool VerifySignerInfo(CMS_SignerInfo* signer, X509* certificate, BIO* digestBio) {
-  if (!digestBio) return false;
+// `digestBio` holds: kNone when it holds, else why not. With signed attributes their signature
+// is checked before their messageDigest: only when it holds does messageDigest say anything
+// about the content.
+CmsFailure SignerInfoFailure(CMS_SignerInfo* signer, X509* certificate, BIO* digestBio) {
+  if (!digestBio) return CmsFailure::kUnsupportedDigest;
   CMS_SignerInfo_set1_signer_cert(signer, certificate);
-  bool ok;
+  CmsFailure failure = CmsFailure::kNone;
   if (CMS_signed_get_attr_count(signer) >= 0) {
-    ok =
-        CMS_SignerInfo_verify(signer) == 1 && CMS_SignerInfo_verify_content(signer, digestBio) == 1;
-  } else {
-    ok = CMS_SignerInfo_verify_content(signer, digestBio) == 1;
+    // Signed attributes without messageDigest tie the signature to no content (OpenSSL then
+    // refuses their signature too).
+    if (CMS_signed_get_attr_by_NID(signer, NID_pkcs9_messageDigest, -1) < 0) {
+      failure = CmsFailure::kNoMessageDigest;
+    } else if (CMS_SignerInfo_verify(signer) != 1) {
+      failure = CmsFailure::kSignatureMismatch;
+    } else if (CMS_SignerInfo_verify_content(signer, digestBio) != 1) {
+      failure = CmsFailure::kDigestMismatch;
+    }
+  } else if (CMS_SignerInfo_verify_content(signer, digestBio) != 1) {
+    const std::optional<bool> opens = OpensWithKey(signer, certificate);
+    failure = !opens   ? CmsFailure::kSignatureOrContent
+              : *opens ? CmsFailure::kContentDigestMismatch
+                       : CmsFailure::kSignatureMismatch;
   }
   ERR_clear_error();
-  return ok;
+  return failure;
+}
+
+// Failures that say more than the failure of a certificate whose key did not make the
+// signature: the certificate's key made it, or the message itself lacks messageDigest whatever
+// certificate is tried.
+bool SaysMore(CmsFailure failure) {
+  return failure == CmsFailure::kNoMessageDigest || failure == CmsFailure::kDigestMismatch ||
+         failure == CmsFailure::kContentDigestMismatch;
 }
 
 // PKCS #1 v1.5 over the SHA-256 digest of the content, whatever the message says.
@@ -145,9 +183,15 @@ bool VerifyPlainSha256(CMS_SignerInfo* signer, X509* certificate,
 CmsVerification VerifyDetachedCms(std::span<const std::uint8_t> signature, ContentHashes& content) {
   CmsVerification result;
   CmsPtr cms = ParseSignedData(signature);
-  if (!cms) return result;
+  if (!cms) {
+    result.failure = CmsFailure::kUnreadable;
+    return result;
+  }
   CMS_SignerInfo* signer = FirstSigner(cms.get());
-  if (!signer) return result;
+  if (!signer) {
+    result.failure = CmsFailure::kNoSigner;
+    return result;
+  }
   X509StackPtr certificates(CMS_get1_certs(cms.get()));
   result.certificates = AllDer(certificates.get());
   result.signingTime = SigningTimeOf(signer);
@@ -158,14 +202,19 @@ CmsVerification VerifyDetachedCms(std::span<const std::uint8_t> signature, Conte
   const std::span<const EVP_MD* const> digests(wanted, signerMd ? 2 : 1);
   if (!content.Compute(digests)) {
     result.contentRead = false;
+    result.failure = CmsFailure::kContentUnreadable;
     return result;
   }
   const std::vector<std::uint8_t> sha256Digest = content.Digest(CALG_SHA_256);
-  if (sha256Digest.size() != 32) return result;
+  if (sha256Digest.size() != 32) {
+    result.failure = CmsFailure::kContentUnreadable;
+    return result;
+  }
   BioPtr digestBio = DigestBioWith(signerMd, signerMd ? content.State(signerMd) : nullptr);
 
   std::vector<X509*> candidates;
-  if (X509* named = NamedSigner(signer, certificates.get())) {
+  X509* named = NamedSigner(signer, certificates.get());
+  if (named) {
     candidates.push_back(named);
   } else if (certificates && sk_X509_num(certificates.get()) > 0) {
     candidates.push_back(sk_X509_value(certificates.get(), 0));
@@ -173,13 +222,21 @@ CmsVerification VerifyDetachedCms(std::span<const std::uint8_t> signature, Conte
     if (last != candidates.front()) candidates.push_back(last);
   }
 
+  // Why it fails: the named certificate's failure; for a message that names none of its
+  // certificates, a failure that says more than a wrong key (SaysMore), else that the message
+  // lacks its signer's certificate.
+  CmsFailure failure = CmsFailure::kNoSignerCertificate;
+  bool saidMore = false;
   for (X509* candidate : candidates) {
-    if (VerifySignerInfo(signer, candidate, digestBio.get())) {
+    const CmsFailure tried = SignerInfoFailure(signer, candidate, digestBio.get());
+    if (tried == CmsFailure::kNone) {
       result.verified = true;
       result.path = CmsVerification::Path::kSignerInfo;
       result.signerCertificate = ToDer(candidate);
       return result;
     }
+    if (!saidMore && (named || SaysMore(tried))) failure = tried;
+    saidMore = saidMore || SaysMore(tried);
   }
   for (X509* candidate : candidates) {
     if (VerifyPlainSha256(signer, candidate, sha256Digest)) {
@@ -189,15 +246,22 @@ CmsVerification VerifyDetachedCms(std::span<const std::uint8_t> signature, Conte
       return result;
     }
   }
+  result.failure = failure;
   return result;
 }
 
 CmsContentVerification VerifyCmsWithContent(std::span<const std::uint8_t> message) {
   CmsContentVerification result;
   CmsPtr cms = ParseSignedData(message);
-  if (!cms) return result;
+  if (!cms) {
+    result.failure = CmsFailure::kUnreadable;
+    return result;
+  }
   ASN1_OCTET_STRING** content = CMS_get0_content(cms.get());
-  if (!content || !*content) return result;
+  if (!content || !*content) {
+    result.failure = CmsFailure::kNoContent;
+    return result;
+  }
   result.content.assign((*content)->data, (*content)->data + (*content)->length);
   if (const ASN1_OBJECT* type = CMS_get0_eContentType(cms.get())) {
     unsigned char* out = nullptr;
@@ -206,7 +270,10 @@ CmsContentVerification VerifyCmsWithContent(std::span<const std::uint8_t> messag
     OPENSSL_free(out);
   }
   CMS_SignerInfo* signer = FirstSigner(cms.get());
-  if (!signer) return result;
+  if (!signer) {
+    result.failure = CmsFailure::kNoSigner;
+    return result;
+  }
   X509StackPtr certificates(CMS_get1_certs(cms.get()));
   result.certificates = AllDer(certificates.get());
   result.signingTime = SigningTimeOf(signer);
@@ -214,11 +281,20 @@ CmsContentVerification VerifyCmsWithContent(std::span<const std::uint8_t> messag
   X509* named = NamedSigner(signer, certificates.get());
   BioPtr digestBio = DigestBioFor(SignerDigest(signer));
   EVP_MD_CTX* digest = ContextOf(digestBio.get());
-  if (!named || !digest ||
-      EVP_DigestUpdate(digest, result.content.data(), result.content.size()) != 1) {
+  if (!named) {
+    result.failure = CmsFailure::kNoSignerCertificate;
     return result;
   }
-  if (VerifySignerInfo(signer, named, digestBio.get())) {
+  if (!digest) {
+    result.failure = CmsFailure::kUnsupportedDigest;
+    return result;
+  }
+  if (EVP_DigestUpdate(digest, result.content.data(), result.content.size()) != 1) {
+    result.failure = CmsFailure::kContentUnreadable;
+    return result;
+  }
+  result.failure = SignerInfoFailure(signer, named, digestBio.get());
+  if (result.failure == CmsFailure::kNone) {
     result.verified = true;
     result.signerCertificate = ToDer(named);
   }

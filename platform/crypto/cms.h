@@ -15,6 +15,24 @@
 
 namespace crypto {
 
+// Why a signed message's signer 0 did not verify, as far as the causes can be told apart.
+enum class CmsFailure : std::uint8_t {
+  kNone,
+  kUnreadable,             // not a CMS / PKCS #7 signed message
+  kNoSigner,               // the message has no SignerInfo
+  kNoContent,              // a message that should carry its content carries none
+  kNoSignerCertificate,    // the message holds no certificate that proves the signature
+  kUnsupportedDigest,      // the SignerInfo's digest algorithm is not one this library has
+  kContentUnreadable,      // the content could not be read
+  kNoMessageDigest,        // the signed attributes hold no messageDigest
+  kDigestMismatch,         // the signed attributes hold; messageDigest is not the content's digest
+  kSignatureMismatch,      // the signature does not verify with the certificate's key
+  kContentDigestMismatch,  // no signed attributes: the key made the signature (an RSA value
+                           // opens with it), over another digest than the content's
+  kSignatureOrContent,     // no signed attributes, and a changed content cannot be told from
+                           // a wrong key: the signature does not hold over the content
+};
+
 struct CmsVerification {
   bool verified = false;
   // How the signature was proved: by the SignerInfo as CMS defines it (signed attributes with
@@ -26,6 +44,7 @@ struct CmsVerification {
   std::vector<Der> certificates;            // every certificate of the message, in order
   std::optional<std::int64_t> signingTime;  // the signingTime attribute, seconds since 1970
   bool contentRead = true;                  // false when the content could not be read
+  CmsFailure failure = CmsFailure::kNone;   // why it did not verify
 };
 
 // A detached signature (CryptVerifyDetachedMessageSignature, then the CNG and first-signer
@@ -43,6 +62,7 @@ struct CmsContentVerification {
   Der signerCertificate;
   std::vector<Der> certificates;
   std::optional<std::int64_t> signingTime;
+  CmsFailure failure = CmsFailure::kNone;  // why it did not verify
 };
 
 // A message that carries its content (CryptVerifyMessageSignature): signer 0 is checked with

@@ -45,6 +45,25 @@ std::size_t PublicKey::SignatureSize() const {
   return size > 0 ? static_cast<std::size_t>(size) : 0;
 }
 
+bool PublicKey::IsRsa() const {
+  return key_ && EVP_PKEY_get_base_id(static_cast<EVP_PKEY*>(key_)) == EVP_PKEY_RSA;
+}
+
+bool PublicKey::OpensPkcs1Signature(std::span<const std::uint8_t> signature) const {
+  if (!IsRsa() || signature.empty()) return false;
+  detail::EvpPkeyCtxPtr context(
+      EVP_PKEY_CTX_new_from_pkey(nullptr, static_cast<EVP_PKEY*>(key_), nullptr));
+  // The recovered block is never longer than the key.
+  std::vector<std::uint8_t> block(SignatureSize() + 1);
+  std::size_t length = block.size();
+  const bool ok = context && EVP_PKEY_verify_recover_init(context.get()) == 1 &&
+                  EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) == 1 &&
+                  EVP_PKEY_verify_recover(context.get(), block.data(), &length, signature.data(),
+                                          signature.size()) == 1;
+  ERR_clear_error();
+  return ok;
+}
+
 bool PublicKey::VerifyPkcs1Digest(ALG_ID algorithm, std::span<const std::uint8_t> digest,
                                   std::span<const std::uint8_t> signature) const {
   auto* key = static_cast<EVP_PKEY*>(key_);

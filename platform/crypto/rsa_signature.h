@@ -31,6 +31,13 @@ class PublicKey {
   // it cannot be told.
   std::size_t SignatureSize() const;
 
+  bool IsRsa() const;
+
+  // Whether `signature` opens with this RSA key as a PKCS #1 v1.5 signature block: whether this
+  // key made it, whatever it signs. A value that verifies for no digest but opens was made by
+  // this key over another digest. False for a key other than RSA.
+  bool OpensPkcs1Signature(std::span<const std::uint8_t> signature) const;
+
   // PKCS #1 v1.5 with the digest's algorithm identifier (what CryptVerifySignature checks
   // against a hash object): true when `signature` signs `digest` made with `algorithm`.
   bool VerifyPkcs1Digest(ALG_ID algorithm, std::span<const std::uint8_t> digest,

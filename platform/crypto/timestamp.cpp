@@ -52,6 +52,7 @@ std::optional<TimestampToken> ReadTimestampToken(std::span<const std::uint8_t> t
   }
   TimestampToken result;
   result.signatureVerified = message.verified;
+  result.signatureFailure = message.failure;
   result.signerCertificate = std::move(message.signerCertificate);
   result.certificates = std::move(message.certificates);
   TS_MSG_IMPRINT* imprint = TS_TST_INFO_get_msg_imprint(info.get());

@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "platform/crypto/certificate.h"
+#include "platform/crypto/cms.h"
 #include "platform/crypto/hash.h"
 
 namespace crypto {
 
 struct TimestampToken {
-  bool signatureVerified = false;  // the token's own signature (signer 0) holds
-  ALG_ID imprintAlgorithm = 0;     // 0 when the imprint's algorithm is not one this layer hashes
+  bool signatureVerified = false;                   // the token's own signature (signer 0) holds
+  CmsFailure signatureFailure = CmsFailure::kNone;  // why it does not
+  ALG_ID imprintAlgorithm = 0;  // 0 when the imprint's algorithm is not one this layer hashes
   std::vector<std::uint8_t> imprint;
   std::optional<std::int64_t> genTime;  // seconds since 1970
   Der signerCertificate;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "signdata/rect32.h"
+
 // Message box types and results, with their Windows values.
 inline constexpr unsigned MB_OK = 0x0;
 inline constexpr unsigned MB_OKCANCEL = 0x1;
@@ -72,6 +74,11 @@ struct FolderDialogRequest {
 class IPrompts {
  public:
   virtual ~IPrompts() = default;
+
+  // The part of the screen (global pixels) that the message boxes shown from now on must leave
+  // in sight, such as the mark of the field a message is about; nothing to place them as usual.
+  // Prompts that show nothing on a screen only take note of it.
+  virtual void KeepInSight(std::optional<Rect32> area) { (void)area; }
 
   // Shows a modal message box; returns the IDxxx of the button chosen (closing the box counts
   // as IDCANCEL where the type has a Cancel button, else as the only or default button).

@@ -22,6 +22,7 @@ class ScriptedPrompts : public IPrompts {
     unsigned type = 0;    // message box type
     FileDialogRequest file;
     FolderDialogRequest folder;
+    std::optional<Rect32> inSight;  // what a message box was to leave in sight
   };
 
   // Queue answers; each prompt takes the next answer of its kind. A message without a scripted
@@ -36,6 +37,7 @@ class ScriptedPrompts : public IPrompts {
   std::vector<std::string> messageTexts() const;
   void clear() { shown_.clear(); }
 
+  void KeepInSight(std::optional<Rect32> area) override { inSight_ = area; }
   int ShowMessage(std::string_view text, std::string_view caption, unsigned type) override;
   std::optional<std::string> ChooseOpenFile(const FileDialogRequest& request) override;
   std::optional<std::string> ChooseSaveFile(const FileDialogRequest& request) override;
@@ -44,6 +46,7 @@ class ScriptedPrompts : public IPrompts {
 
  private:
   std::vector<Shown> shown_;
+  std::optional<Rect32> inSight_;
   std::deque<int> messages_;
   std::deque<std::optional<std::string>> files_;
   std::deque<std::optional<std::string>> folders_;

@@ -307,6 +307,7 @@ TEST(FieldCheck, X509RsaSha1SignaturesAreSignaturesNeverSeals) {
   testsupport::MakeOnce(root, {{"make_x509_signatures.py", {(root / "files").string()}}});
   const std::filesystem::path files = root / "files";
   testsupport::ScratchDir noRoots("fieldcheck-x509-no-roots");
+  InstallStringTable({kDokmoraStrings, kDokmoraStringsSize});
   const std::string untrusted = "The signer's certificate is not trusted";
   const std::string judgedNow = "The certificate was judged at the current time";
   struct Case {
@@ -328,9 +329,11 @@ TEST(FieldCheck, X509RsaSha1SignaturesAreSignaturesNeverSeals) {
        "VALID",
        "trusted",
        {"The document was changed after this signature.", "revision 1 of 2"}},
-      {"x509-legacy-tampered", true, "2", "INVALID", "untrusted", {}},
-      {"x509-legacy-wrong-cert", true, "2", "INVALID", "untrusted", {}},
-      {"x509-legacy-garbled", true, "2", "INVALID", "untrusted", {}},
+      // Every invalid signature says why: the key made the value over the digest of other
+      // bytes; another key made it; the value is no signature value at all.
+      {"x509-legacy-tampered", true, "2", "INVALID", "untrusted", {LoadString(2610)}},
+      {"x509-legacy-wrong-cert", true, "2", "INVALID", "untrusted", {LoadString(2609)}},
+      {"x509-legacy-garbled", true, "2", "INVALID", "untrusted", {LoadString(2601)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + (c.withRoot ? "" : " without the test root"));

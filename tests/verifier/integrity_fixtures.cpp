@@ -1,5 +1,6 @@
 #include "tests/verifier/integrity_fixtures.h"
 
+#include <fstream>
 #include <mutex>
 #include <stdexcept>
 #include <string_view>
@@ -22,6 +23,44 @@ const std::filesystem::path& IntegrityDir() {
                           {{"make_integrity_documents.py", {folder.string(), keys.string()}}});
   });
   return folder;
+}
+
+namespace {
+
+// The folder `files` under the fixture root `name`, made once by `script`.
+std::filesystem::path MadeOnce(const char* name, const char* script) {
+  const std::filesystem::path root = std::filesystem::path(testpaths::kFixtureDir) / name;
+  const std::filesystem::path folder = root / "files";
+  testsupport::MakeOnce(root, {{script, {folder.string()}}});
+  return folder;
+}
+
+}  // namespace
+
+const std::filesystem::path& DeclaredTextsDir() {
+  static const std::filesystem::path folder = MadeOnce("declared-texts", "make_declared_texts.py");
+  return folder;
+}
+
+const std::filesystem::path& InvalidSignaturesDir() {
+  static const std::filesystem::path folder =
+      MadeOnce("invalid-signatures", "make_invalid_signatures.py");
+  return folder;
+}
+
+const std::filesystem::path& RealToolDir() {
+  static const std::filesystem::path folder = MadeOnce("real-tool-pdfs", "make_real_tool_pdfs.py");
+  return folder;
+}
+
+std::map<std::string, std::string> FixtureFacts(const std::filesystem::path& file) {
+  std::map<std::string, std::string> facts;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t at = line.find('=');
+    if (at != std::string::npos) facts[line.substr(0, at)] = line.substr(at + 1);
+  }
+  return facts;
 }
 
 std::vector<CutSample> CutSamples(const std::filesystem::path& folder) {

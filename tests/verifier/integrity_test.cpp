@@ -8,11 +8,17 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTest>
 #include <filesystem>
+#include <map>
+#include <optional>
 
 #include "platform/controls/document_view.h"
+#include "platform/controls/qt_prompts.h"
 #include "platform/winapi/format_text.h"
 #include "platform/winapi/string_table.h"
 #include "support/test_paths.h"
@@ -567,6 +573,194 @@ TEST(IntegrityCheck, TheMarkLandsOnTheFieldOfATurnedPage) {
   const auto shown = Check(h, FieldDir() / "rotated.pdf", {IDYES, IDYES, IDYES, IDYES, IDYES});
   EXPECT_EQ(shown.size(), 5u);
   EXPECT_EQ(checked, 5);
+}
+
+// The hexadecimal digits of a fixture fact as the text they stand for.
+std::string FromHex(const std::string& hex) {
+  std::string text;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    text.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  }
+  return text;
+}
+
+// A declared text as a box shows it: each control character a blank, at most 200 characters,
+// a longer text cut there and ended with "…".
+std::string ShownInBox(const std::string& utf8) {
+  std::string out;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < utf8.size();) {
+    if (characters == 200) {
+      out += "\u2026";
+      break;
+    }
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::string character = utf8.substr(i, length);
+    i += length;
+    ++characters;
+    const bool c1 = length == 2 && lead == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0;
+    out += (length == 1 && (lead < 0x20 || lead == 0x7F)) || c1 ? std::string(" ") : character;
+  }
+  return out;
+}
+
+// The rest of the line of `message` that starts with `label`; nothing when no line does.
+std::optional<std::string> LineAfter(const std::string& message, const std::string& label) {
+  std::size_t at = message.rfind("\n" + label);
+  if (at == std::string::npos) return std::nullopt;
+  at += 1 + label.size();
+  return message.substr(at, message.find('\n', at) - at);
+}
+
+// Names, reasons, places, contacts and times written with escapes, octal escapes, line
+// continuations, hexadecimal strings, UTF-16BE and UTF-8 with their marks and PDFDocEncoding:
+// the box shows each as the file means it, on its own line, and says nothing of the
+// certificate where the name is the certificate's.
+TEST(IntegrityCheck, DeclaredTextsShowAsTheFileMeansThem) {
+  DialogHarness h("integrity-declared");
+  ASSERT_TRUE(h.Init());
+  const std::filesystem::path dir = DeclaredTextsDir();
+  for (const char* name :
+       {"pdfsig-escaped", "octal", "hexadecimal", "utf16-literal", "utf16-octal",
+        "utf16-hexadecimal", "utf8", "continued", "pdfdoc", "long-name", "lines-in-name"}) {
+    SCOPED_TRACE(name);
+    const auto facts = FixtureFacts(dir / (std::string(name) + ".txt"));
+    auto fact = [&](const char* key) {
+      return facts.contains(key) ? FromHex(facts.at(key)) : std::string();
+    };
+    const auto shown = Check(h, dir / (std::string(name) + ".pdf"), {IDYES});
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string& box = shown[0];
+    std::string nameLine = ShownInBox(fact("name"));
+    if (fact("name") != fact("cn")) {
+      nameLine += " (certificate: CN = " + fact("cn") + ", O = Fixture Test PKI)";
+    } else {
+      EXPECT_EQ(box.find("certificate: "), std::string::npos) << box;
+    }
+    EXPECT_EQ(LineAfter(box, "Name: "), nameLine) << box;
+    EXPECT_EQ(LineAfter(box, "Reason: "), ShownInBox(fact("reason"))) << box;
+    EXPECT_EQ(LineAfter(box, "Timestamp: "), ShownInBox(fact("time"))) << box;
+    for (const auto& [key, label] :
+         {std::pair{"location", "Location: "}, std::pair{"contact", "Contact: "}}) {
+      if (facts.contains(key)) {
+        EXPECT_EQ(LineAfter(box, label), ShownInBox(fact(key))) << box;
+      } else {
+        EXPECT_FALSE(LineAfter(box, label).has_value()) << box;
+      }
+    }
+    // The verdict's heading is the box's first line and no declared text makes another.
+    EXPECT_TRUE(StartsWith(box, "--- V A L I D ----\n")) << box;
+    EXPECT_EQ(box.find("\n--- "), std::string::npos) << box;
+  }
+}
+
+// The reason of each cause, as its string says it.
+std::uint32_t ReasonOf(const std::string& cause) {
+  static const std::map<std::string, std::uint32_t> reasons = {
+      {"no-value", 2600},           {"unreadable", 2601},
+      {"no-signer", 2602},          {"no-certificate", 2603},
+      {"certificate", 2604},        {"digest-algorithm", 2605},
+      {"no-message-digest", 2607},  {"digest-attribute", 2608},
+      {"signature", 2609},          {"signed-digest", 2610},
+      {"signature-or-bytes", 2611}, {"no-embedded-digest", 2612},
+      {"embedded-digest", 2613},    {"imprint", 2614}};
+  return reasons.at(cause);
+}
+
+TEST(IntegrityCheck, EveryInvalidSignatureSaysWhy) {
+  DialogHarness h("integrity-why");
+  ASSERT_TRUE(h.Init());
+  const std::filesystem::path dir = InvalidSignaturesDir();
+  int checked = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".pdf") continue;
+    const auto facts = FixtureFacts(std::filesystem::path(entry.path()).replace_extension(".txt"));
+    const std::string cause = facts.at("cause");
+    SCOPED_TRACE(entry.path().filename().string() + ": " + cause);
+    if (cause == "none") continue;
+    const auto shown = Check(h, entry.path(), {IDYES, IDYES});
+    ASSERT_GE(shown.size(), 1u);
+    ++checked;
+    if (cause == "maker-filter") {
+      EXPECT_EQ(shown[0], Text(2113));
+      continue;
+    }
+    EXPECT_TRUE(StartsWith(shown[0], "--- I N V A L I D ----\n")) << shown[0];
+    EXPECT_NE(shown[0].find("\n\n" + Text(ReasonOf(cause)) + "\n\n"), std::string::npos)
+        << shown[0];
+  }
+  EXPECT_GE(checked, 16);
+}
+
+// A signature whose field is on no page, or covers no area of its page, gets no mark and says
+// so; a field on a page is marked and its box is told to leave that mark in sight.
+TEST(IntegrityCheck, AnInvisibleSignatureSaysItHasNoPlaceOnAPage) {
+  DialogHarness h("integrity-invisible", Trusting());
+  ASSERT_TRUE(h.Init());
+  std::vector<std::optional<QRect>> marks;
+  h.prompts.onMessage = [&](const std::string&) {
+    marks.push_back(h.dlg().view()->highlightScreenRect());
+  };
+  auto shown = Check(h, RealToolDir() / "invisible-then-signed.pdf", {IDYES, IDYES});
+  ASSERT_EQ(shown.size(), 2u);
+  ASSERT_EQ(marks.size(), 2u);
+  // Invisible1 first, in the form's order: unmarked, and said to be on no page.
+  EXPECT_NE(shown[0].find("Signature field: Invisible1"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[0].find("\n\n" + Text(2616)), std::string::npos) << shown[0];
+  EXPECT_FALSE(marks[0].has_value());
+  EXPECT_FALSE(h.prompts.shown()[0].inSight.has_value());
+  // pdfsig's signature stands on the page with /Rect [0 0 0 0]: no more to be seen.
+  EXPECT_NE(shown[1].find("Signature field: Signature2"), std::string::npos) << shown[1];
+  EXPECT_NE(shown[1].find("\n\n" + Text(2616)), std::string::npos) << shown[1];
+  EXPECT_FALSE(marks[1].has_value());
+
+  marks.clear();
+  shown = Check(h, Document("signed-one.pdf"));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].find(Text(2616)), std::string::npos) << shown[0];
+  ASSERT_EQ(marks.size(), 1u);
+  ASSERT_TRUE(marks[0].has_value());
+  const std::optional<Rect32> inSight = h.prompts.shown()[0].inSight;
+  ASSERT_TRUE(inSight.has_value());
+  EXPECT_EQ(*inSight, (Rect32{marks[0]->left(), marks[0]->top(), marks[0]->right() + 1,
+                              marks[0]->bottom() + 1}));
+}
+
+// With the program's own prompts the verdict box stands beside the marked field: on the
+// screen the box's frame and the mark (with its frame) do not meet, where a box over the middle
+// of the window, as boxes stand otherwise, would have covered the mark.
+TEST(IntegrityCheck, TheVerdictBoxStandsBesideTheMarkedField) {
+  GuiApp();
+  testsupport::ScratchDir dir("integrity-beside");
+  QtPrompts prompts;
+  dokmora::CDokmoraDlg dialog(
+      prompts, QString::fromStdString((dir / "profile.ini").string()),
+      QString::fromStdString((InvalidSignaturesDir() / "cms-changed.pdf").string()));
+  prompts.setOwner(&dialog);
+  ASSERT_TRUE(dialog.OnInitDialog());
+  dialog.setGeometry(40, 40, 700, 520);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  const QRect screen = dialog.screen()->availableGeometry();
+
+  std::optional<QRect> mark, box, centred;
+  ModalWatch<QMessageBox> watch([&](QMessageBox* shown) {
+    mark = dialog.view()->highlightScreenRect();
+    box = shown->frameGeometry();
+    QRect middle(QPoint(), box->size());
+    middle.moveCenter(dialog.frameGeometry().center());
+    centred = middle;
+    shown->button(QMessageBox::No)->click();
+  });
+  dialog.OnCheckIntegrity();
+  ASSERT_TRUE(mark && box && centred);
+  EXPECT_TRUE(centred->intersects(*mark)) << "the box would not have covered the mark anyway";
+  EXPECT_FALSE(box->intersects(*mark))
+      << "box " << box->x() << "," << box->y() << " " << box->width() << "x" << box->height()
+      << ", mark " << mark->x() << "," << mark->y() << " " << mark->width() << "x"
+      << mark->height();
+  EXPECT_TRUE(screen.contains(*box));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/components/grennix/grennix.h"
 #include "platform/components/known_components.h"
 #include "platform/components/registry.h"
+#include "platform/controls/core/box_placement.h"
 #include "platform/controls/core/page_mark.h"
 #include "platform/pdflib/component_signatures.h"
 #include "platform/pdflib/dpl.h"
@@ -202,6 +203,58 @@ TEST(ViewMark, NothingForAnEmptyPageOrAScaleThatIsNoNumber) {
   EXPECT_FALSE(controls::MarkOnPage(std::nan(""), 0, 50, 50, 1.0, page));
   // A mark of no width marks nothing.
   EXPECT_FALSE(controls::MarkOnPage(20, 0, 20, 50, 1.0, page));
+}
+
+// Where a message box goes so that the mark stays in sight: where it stands anyway when it
+// leaves the mark uncovered; else beside the mark, on the screen, nearest where it would stand;
+// with no room beside, covering the least of the mark. Marks from a document may lie anywhere.
+TEST(PlaceBeside, TheBoxLeavesTheMarkInSight) {
+  const Rect32 screen{0, 0, 1280, 900};
+  auto covers = [](controls::Point32 at, int w, int h, const Rect32& mark) {
+    return at.x < mark.right && at.x + w > mark.left && at.y < mark.bottom && at.y + h > mark.top;
+  };
+  struct Case {
+    const char* what;
+    Rect32 mark;
+    controls::Point32 preferred;
+    controls::Point32 expected;
+  } cases[] = {
+      // Uncovered where it stands: it stays.
+      {"apart", {10, 10, 100, 60}, {400, 300}, {400, 300}},
+      // Under the box's middle: below it, the nearest place beside it.
+      {"under", {500, 400, 620, 440}, {400, 300}, {400, 452}},
+      // Too tall for a place above or below: to its right, at the same height.
+      {"tall", {500, 100, 620, 800}, {400, 300}, {632, 300}},
+      // The same near the right edge of the screen: to its left.
+      {"right edge", {900, 100, 1100, 800}, {700, 300}, {388, 300}},
+      // As wide as the screen: below it.
+      {"wide", {0, 200, 1280, 300}, {400, 150}, {400, 312}},
+      // Reaching from far above the screen to below its middle: above is no room, below is.
+      {"from far above", {-2147483647, -2147483647, 2147483647, 500}, {400, 300}, {400, 512}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const controls::Point32 at = controls::PlaceBeside(500, 380, c.mark, screen, c.preferred, 12);
+    EXPECT_EQ(at, c.expected);
+  }
+  // Covering the whole screen: the least is all of it; the box stays where it would, on screen.
+  const Rect32 everything{-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647};
+  EXPECT_EQ(controls::PlaceBeside(500, 380, everything, screen, {400, 300}, 12),
+            (controls::Point32{400, 300}));
+  // No room beside: as little of the mark covered as the screen allows.
+  const Rect32 middle{300, 200, 980, 700};
+  const controls::Point32 least = controls::PlaceBeside(500, 380, middle, screen, {390, 260}, 12);
+  EXPECT_TRUE(least.x >= 0 && least.y >= 0 && least.x + 500 <= 1280 && least.y + 380 <= 900);
+  EXPECT_EQ(least, (controls::Point32{780, 260}));
+  // An empty mark, or a box larger than the screen.
+  EXPECT_EQ(controls::PlaceBeside(500, 380, Rect32{5, 5, 5, 90}, screen, {3, 4}, 12),
+            (controls::Point32{3, 4}));
+  const controls::Point32 huge =
+      controls::PlaceBeside(3000, 2000, {10, 10, 50, 50}, screen, {-860, -550}, 12);
+  EXPECT_EQ(huge, (controls::Point32{0, 0}));
+  for (const Case& c : cases) {
+    EXPECT_FALSE(covers(c.expected, 500, 380, c.mark)) << c.what;
+  }
 }
 
 }  // namespace

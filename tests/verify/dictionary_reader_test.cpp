@@ -445,4 +445,78 @@ TEST(VerifyPdfSignatureDictionary, ReasonEndingInParenthesisLosesIt) {
   EXPECT_EQ(record.reason, u")");  // one character stays
 }
 
+// The declared texts decoded as a person reads them, beside the values as read (which stay as
+// the reader takes them: they are compared and read further).
+TEST(DeclaredTexts, DecodedAsPdfTextStrings) {
+  struct Case {
+    std::string entry;     // one key and its value, as the dictionary holds it
+    std::u16string shown;  // what a person reads
+  } cases[] = {
+      {"/Name (Corpus Signer One \\(RSA 2048\\))", u"Corpus Signer One (RSA 2048)"},
+      {"/Name (a\\nb\\rc\\td\\be\\ff\\\\g\\)h\\(i)", u"a\nb\rc\td\be\ff\\g)h(i"},
+      // An unknown escape stands for its character; octal escapes of one to three digits.
+      {"/Name (\\q\\7\\72\\0724)", u"q\a::4"},
+      // A line continuation; an end of line inside the string reads as one line feed.
+      {"/Name (one \\\r\ntwo\r\nthree\rfour)", u"one two\nthree\nfour"},
+      // A hexadecimal string: white space between digits, a last odd digit followed by 0.
+      {"/Name <41 62\n63\t4>", u"Abc@"},
+      // UTF-16BE after its mark: raw, octal-escaped, hexadecimal; a pair of surrogates.
+      {Bytes("/Name (\xFE\xFF\x00Z\x00o\x00\xEB\x00\\)\x00\\()"), u"Zo\u00EB)("},
+      {"/Name (\\376\\377\\000Z\\000\\353)", u"Z\u00EB"},
+      {"/Name <FEFFD83DDD8B0021>", u"\U0001F58B!"},
+      // An unpaired surrogate is U+FFFD; a last odd byte is left out.
+      {"/Name <FEFFD83D0041 00>", u"\uFFFDA"},
+      // A language mark (ESC, code, ESC) is left out; a lone ESC stays.
+      {"/Name <FEFF001B656E001B0041>", u"A"},
+      {"/Name <FEFF0041001B0042>",
+       u"A\x1B"
+       u"B"},
+      // UTF-8 after its mark, in either kind of string; a malformed sequence is U+FFFD.
+      {"/Name (\\357\\273\\277Z\xC3\xBC)", u"Z\u00FC"},
+      {"/Name <EFBBBF5AC3BCFF>", u"Z\u00FC\uFFFD"},
+      // PDFDocEncoding: Latin-1 but for 18 to 1F and 7F to A0; 7F, 9F and AD have no character.
+      {"/Name (\\030\\200\\215x\\216\\240\\374)", u"\u02D8\u2022\u201Cx\u201D\u20AC\u00FC"},
+      {"/Name (\\177\\237\\255)", u"\uFFFD\uFFFD\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    SignatureFieldInfo record;
+    ASSERT_EQ(ReadPdfSignatureDictionary(record, D(c.entry + " /M (D:2024)")), S_OK);
+    EXPECT_EQ(record.shown.name, c.shown);
+    EXPECT_EQ(record.shown.signingTime, u"D:2024");
+  }
+}
+
+TEST(DeclaredTexts, EveryDeclaredKeyOfBothReadersAndTheValuesAsRead) {
+  const std::string text =
+      "/Reason (Checked \\(twice\\)) /Location <4BF66C6E> /ContactInfo (anna\\100example.org) "
+      "/Name (Anna\\040Example) /M (D\\07220211127204103\\05301\\04700\\047)";
+  SignatureFieldInfo verification;
+  ASSERT_EQ(ReadPdfSignatureDictionary(verification, D(text)), S_OK);
+  std::vector<std::uint8_t> bio;
+  SignatureFieldInfo decryption;
+  ReadPdfSignatureBioData(decryption, D(text), bio);
+  for (const SignatureFieldInfo* record : {&verification, &decryption}) {
+    EXPECT_EQ(record->shown.name, u"Anna Example");
+    EXPECT_EQ(record->shown.reason, u"Checked (twice)");
+    EXPECT_EQ(record->shown.location, u"K\u00F6ln");
+    EXPECT_EQ(record->shown.contactInfo, u"anna@example.org");
+    EXPECT_EQ(record->shown.signingTime, u"D:20211127204103+01'00'");
+  }
+  // The values as read keep the escapes (the reason loses its backslashes, as it always did).
+  EXPECT_EQ(verification.name, u"Anna\\040Example");
+  EXPECT_EQ(verification.signingTime, u"D\\07220211127204103\\05301\\04700\\047");
+  EXPECT_EQ(verification.reason, u"Checked (twice)");
+  EXPECT_EQ(verification.location, u"4BF66C6E");
+
+  // A value that is no string is shown as the reader took it; a missing one is empty. A new
+  // read forgets the texts of the last.
+  ASSERT_EQ(ReadPdfSignatureDictionary(verification, D("/Name  (Bob /M (x")), S_OK);
+  EXPECT_EQ(verification.shown.name, verification.name);
+  EXPECT_TRUE(verification.shown.reason.empty());
+  EXPECT_TRUE(verification.shown.contactInfo.empty());
+  verification.Reset();
+  EXPECT_TRUE(verification.shown.name.empty());
+}
+
 }  // namespace

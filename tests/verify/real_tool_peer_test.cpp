@@ -205,7 +205,14 @@ TEST_P(RealToolFile, FieldcheckReadsItAsPdfsigDoes) {
       EXPECT_EQ(row.verdict, "INVALID") << row.line;
       EXPECT_NE(row.status, "0") << row.line;
       EXPECT_NE(row.status, "1") << row.line;
+      // Every invalid signature says why.
+      EXPECT_FALSE(row.note.empty()) << row.line;
     }
+    // A signature whose field is on no page (the generator's Invisible1) or has no area (what
+    // pdfsig adds: /Rect [0 0 0 0]) says so; the raw RSA signatures' fields have an area.
+    EXPECT_EQ(row.note.find("has no place on a page") != std::string::npos,
+              name.rfind("rsa-sha1", 0) != 0)
+        << row.line;
     // A signature that covers an earlier revision names it as the cross-reference chain counts
     // the revisions, whatever "%%EOF" bytes stand inside the revisions.
     if (chain && valid && !whole) {

@@ -3,9 +3,12 @@
 // where the verdict is VALID or INVALID for a signature, SEALED or SEAL-BROKEN for the maker's
 // seal (which is no signature), and the note says, in English, what a changed document's
 // signature covers ("The document was changed after this signature. ... revision 1 of 2 (bytes
-// 0 to 16,288 of 18,809). ..."), why ranges of a wrong shape were refused, a seal's verdict and
-// what a seal shows, why a signer is not trusted and at which time its certificate was judged
-// when a time stamp gave that time; it is empty when there is nothing to add.
+// 0 to 16,288 of 18,809). ..."), why ranges of a wrong shape were refused, why any other
+// invalid signature does not hold ("The digest of the signed bytes does not match the signed
+// attributes (messageDigest): ..."), a seal's verdict and what a seal shows, why a signer is not
+// trusted and at which time its certificate was judged when a time stamp gave that time, and
+// that a signature whose field is on no page (or covers no area of its page) has no place on a
+// page; it is empty when there is nothing to add.
 //
 // A content-signing field (a text field or check box whose title starts with "ondrevik_CS_" and
 // that holds a record) gets a line of the same five columns, in its place among the fields: 0
@@ -149,7 +152,8 @@ int main(int argc, char** argv) {
       continue;
     }
     if (!value.hasSignature()) continue;  // an unsigned field
-    const dokmora::FieldVerdict verdict = check.Verify(value.text);
+    dokmora::FieldVerdict verdict = check.Verify(value.text);
+    verdict.noPlaceOnPage = dokmora::HasNoPlaceOnPage(library, index);
     std::printf("%s\t%d\t%s\t%s\t%s\n", Utf16ToUtf8(library.FormFieldTitle(index)).c_str(),
                 verdict.status, dokmora::FieldVerdictWord(verdict),
                 verdict.trusted ? "trusted" : "untrusted",

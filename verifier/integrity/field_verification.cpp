@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <ctime>
 
 #include "platform/pdflib/pdf_library_binding.h"
 #include "platform/winapi/format_text.h"
 #include "platform/winapi/string_table.h"
+#include "platform/winapi/text_encoding.h"
 #include "verifier/integrity/seal_texts.h"
 #include "verify/byte_range.h"
 #include "verify/dictionary_value.h"
@@ -20,7 +22,6 @@ namespace dokmora {
 namespace {
 
 constexpr std::uint32_t kFieldValid = 2051;
-constexpr std::uint32_t kFieldInvalid = 2052;
 constexpr std::uint32_t kMakerFilter = 2113;
 constexpr std::uint32_t kChangedAfterSigning = 2310;
 constexpr std::uint32_t kInvalidRanges = 2311;
@@ -55,45 +56,41 @@ constexpr std::uint32_t kInvalidRangesNote = 2359;
 constexpr std::uint32_t kDamagedNote = 2380;
 constexpr std::uint32_t kDamagedField = 2381;
 constexpr std::uint32_t kNoFieldName = 2384;
+constexpr std::uint32_t kFailureTexts = 2600;  // 2600 + SignatureFailure - 1
+constexpr std::uint32_t kNoPlaceOnPage = 2616;
+constexpr std::uint32_t kDeclaredLocation = 2617;
+constexpr std::uint32_t kDeclaredContact = 2618;
+constexpr std::uint32_t kFailureUnknown = 2619;
+static_assert(kFailureTexts + static_cast<std::uint32_t>(SignatureFailure::kMakerFilter) - 1 ==
+                  kNoPlaceOnPage - 1,
+              "one text for each SignatureFailure, in its order");
 
 // Verdicts of this many distinct field values are kept: fields sharing a value (one signature
 // dictionary named by many fields) are judged once.
 constexpr std::size_t kRecentValues = 8;
 
-// A declared text as a person reads it. The dictionary reader keeps what the dictionary holds;
-// a hexadecimal string that holds a Unicode text with its byte-order mark (FEFF for UTF-16BE,
-// EFBBBF for UTF-8, as poppler writes /Reason) and a literal string in UTF-8 with its mark are
-// decoded here. Any other text stays as it is.
-std::u16string DisplayedText(std::u16string_view value) {
-  auto startsWith = [&](std::u16string_view mark) {
-    if (value.size() < mark.size()) return false;
-    for (std::size_t i = 0; i < mark.size(); ++i) {
-      char16_t c = value[i];
-      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-      if (c != mark[i]) return false;
-    }
-    return true;
-  };
-  const bool hexDigits =
-      value.size() % 2 == 0 && std::all_of(value.begin(), value.end(), [](char16_t c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
-      });
-  std::vector<std::uint8_t> bytes;
-  if (hexDigits && (startsWith(u"FEFF") || startsWith(u"EFBBBF"))) {
-    bytes = HexTextToBytes(value);
-  } else if (startsWith(u"\u00EF\u00BB\u00BF")) {
-    for (char16_t c : value) bytes.push_back(static_cast<std::uint8_t>(c));
-  } else {
-    return std::u16string(value);
+// Why an invalid signature does not hold.
+std::string FailureText(SignatureFailure failure) {
+  if (failure == SignatureFailure::kNone) return LoadString(kFailureUnknown);
+  return LoadString(kFailureTexts + static_cast<std::uint32_t>(failure) - 1);
+}
+
+// The location and contact information a signature declares, one line each; empty when it
+// declares neither.
+std::string DeclaredPlaceText(const FieldVerdict& v) {
+  std::string text;
+  if (!v.location.empty()) {
+    text = FormatText(LoadString(kDeclaredLocation), {ShownDeclaredText(v.location)});
   }
-  std::u16string text;
-  if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      text.push_back(static_cast<char16_t>((bytes[i] << 8) | bytes[i + 1]));
-    }
-    return text;
+  if (!v.contactInfo.empty()) {
+    if (!text.empty()) text += '\n';
+    text += FormatText(LoadString(kDeclaredContact), {ShownDeclaredText(v.contactInfo)});
   }
-  return Utf8ToUtf16(std::string(bytes.begin() + 3, bytes.end()));
+  return text;
+}
+
+std::string NoPlaceText(const FieldVerdict& v) {
+  return v.noPlaceOnPage ? LoadString(kNoPlaceOnPage) : std::string();
 }
 
 bool ShapeRefused(RangeShape shape) {
@@ -119,8 +116,7 @@ std::uint32_t ShapeText(RangeShape shape) {
 // someone else.
 std::string NameText(const FieldVerdict& v) {
   if (!v.declaredFound) return LoadString(kNotInSignedRevision);
-  // Compared whole, shown shortened.
-  const std::string name = Utf16ToUtf8(ShownText(v.name));
+  const std::string name = ShownDeclaredText(v.name);
   if (v.signerSubject.empty() || v.name == v.signerDisplayName) return name;
   const std::string subject = Utf16ToUtf8(ShownText(v.signerSubject));
   if (v.name.empty()) return FormatText(LoadString(kOnlyCertificate), {subject});
@@ -140,8 +136,8 @@ std::string FollowsText(const FieldVerdict& v) {
   }
   if (v.replacedLater) {
     text += '\n';
-    text += FormatText(LoadString(kReplacedLater), {Utf16ToUtf8(ShownText(v.laterName)),
-                                                    Utf16ToUtf8(ShownText(v.laterReason))});
+    text += FormatText(LoadString(kReplacedLater),
+                       {ShownDeclaredText(v.laterName), ShownDeclaredText(v.laterReason)});
   }
   return text;
 }
@@ -239,6 +235,27 @@ std::string ReplacedLineBreaks(const std::string& text) {
 }
 
 }  // namespace
+
+std::string ShownDeclaredText(std::u16string_view text) {
+  std::u16string shown;
+  shown.reserve(std::min(text.size(), kMaxShownCharacters * 2));
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (characters == kMaxShownCharacters) {
+      shown += u"\u2026";
+      break;
+    }
+    const std::size_t start = i;
+    const char32_t c = unicode::NextCodePoint(text, i);
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+      shown += u' ';
+    } else {
+      shown.append(text.substr(start, i - start));
+    }
+    ++characters;
+  }
+  return Utf16ToUtf8(shown);
+}
 
 std::string GroupedNumber(std::int64_t value) {
   const char separator = CurrentLanguage() == Language::German ? '.' : ',';
@@ -343,9 +360,12 @@ FieldVerdict SignatureFieldCheck::Judge(std::u16string_view value) {
     }
   }
   v.rangeShape = record_.rangeShape;
-  v.name = DisplayedText(record_.GetName());
-  v.reason = DisplayedText(record_.GetReason());
-  v.signingTime = record_.GetSigningTime();
+  v.failure = v.valid ? SignatureFailure::kNone : record_.failure;
+  v.name = record_.shown.name;
+  v.reason = record_.shown.reason;
+  v.signingTime = record_.shown.signingTime;
+  v.location = record_.shown.location;
+  v.contactInfo = record_.shown.contactInfo;
   v.signerSubject = record_.signerSubject;
   v.signerDisplayName = record_.signerDisplayName;
   v.signedEnd = record_.signedEnd;
@@ -376,9 +396,11 @@ FieldVerdict SignatureFieldCheck::Judge(std::u16string_view value) {
     v.laterName = v.name;
     v.laterReason = v.reason;
   }
-  v.name = DisplayedText(declared.name);
-  v.reason = DisplayedText(declared.reason);
-  v.signingTime = declared.signingTime;
+  v.name = declared.shown.name;
+  v.reason = declared.shown.reason;
+  v.signingTime = declared.shown.signingTime;
+  v.location = declared.shown.location;
+  v.contactInfo = declared.shown.contactInfo;
   return v;
 }
 
@@ -415,7 +437,8 @@ SignatureFieldCheck::Declared SignatureFieldCheck::SignedRevisionDeclared(
           earlier.contents != record.contents) {
         continue;
       }
-      declared = {true, earlier.GetName(), earlier.GetReason(), earlier.GetSigningTime()};
+      declared = {true, earlier.GetName(), earlier.GetReason(), earlier.GetSigningTime(),
+                  earlier.shown};
     }
     library_.RemoveDocument(loaded);
   }
@@ -450,10 +473,18 @@ std::string UtcTimeText(std::int64_t time) {
 
 std::string FieldVerdictText(std::string_view title, const FieldVerdict& v) {
   const std::string name = NameText(v);
-  const std::string reason = Utf16ToUtf8(ShownText(v.reason));
-  const std::string time = Utf16ToUtf8(ShownText(v.signingTime));
+  const std::string reason = ShownDeclaredText(v.reason);
+  const std::string time = ShownDeclaredText(v.signingTime);
   const std::string field = ShownText(title);
-  // A Part's own message when there is nothing to add, else the heading with the notes.
+  // The plain message when there is nothing to add, else the heading with the notes: what the
+  // signature declares beside its name first, that it has no place on a page last.
+  const std::string declared = DeclaredPlaceText(v);
+  const std::string noPlace = NoPlaceText(v);
+  auto notesOf = [&](std::initializer_list<std::string> verdictNotes) {
+    std::string notes = Paragraphs({declared});
+    for (const std::string& note : verdictNotes) notes = Paragraphs({notes, note});
+    return Paragraphs({notes, noPlace});
+  };
   auto withNotes = [&](std::uint32_t heading, const std::string& notes) {
     return FormatText(LoadString(kFieldWithNotes),
                       {LoadString(heading), field, name, reason, time, notes});
@@ -463,30 +494,39 @@ std::string FieldVerdictText(std::string_view title, const FieldVerdict& v) {
     const std::uint32_t heading = !v.valid                                   ? kHeadingSealBroken
                                   : v.status == kByteRangeMatchWithMoreBytes ? kHeadingSealedChanged
                                                                              : kHeadingSealed;
-    return withNotes(heading, Paragraphs({SealText(v), fileSeal}));
+    return withNotes(heading, notesOf({SealText(v), fileSeal}));
   }
   if (v.valid && v.status == kByteRangeMatchWithMoreBytes) {
     return FormatText(
         LoadString(kChangedAfterSigning),
-        {field, name, reason, time, Paragraphs({ChangedAfterText(v), TrustText(v), fileSeal})});
+        {field, name, reason, time, notesOf({ChangedAfterText(v), TrustText(v), fileSeal})});
   }
   if (v.valid) {
     // An untrusted signer is said: the name shown is only what the signer wrote into the field.
-    const std::string notes = Paragraphs({TrustText(v), fileSeal});
+    const std::string notes = notesOf({TrustText(v), fileSeal});
     if (notes.empty()) return FormatText(LoadString(kFieldValid), {field, name, reason, time});
     return withNotes(kHeadingValid, notes);
   }
   if (v.result == kMakerFilterSignature) return LoadString(kMakerFilter);
   if (ShapeRefused(v.rangeShape)) {
     const std::string shape = LoadString(ShapeText(v.rangeShape));
-    if (fileSeal.empty()) {
+    const std::string notes = notesOf({fileSeal});
+    if (notes.empty()) {
       return FormatText(LoadString(kInvalidRanges), {field, name, reason, time, shape});
     }
     return withNotes(kHeadingInvalid,
-                     Paragraphs({FormatText(LoadString(kInvalidRangesNote), {shape}), fileSeal}));
+                     notesOf({FormatText(LoadString(kInvalidRangesNote), {shape}), fileSeal}));
   }
-  if (fileSeal.empty()) return FormatText(LoadString(kFieldInvalid), {field, name, reason, time});
-  return withNotes(kHeadingInvalid, fileSeal);
+  // Every invalid signature says why it does not hold.
+  return withNotes(kHeadingInvalid, notesOf({FailureText(v.failure), fileSeal}));
+}
+
+bool HasNoPlaceOnPage(pdflib::PdfLibraryBinding& library, int index) {
+  if (library.FormFieldPage(index) < 1) return true;
+  // As the field's rectangle is made (edges truncated toward zero): under one unit is none.
+  const double width = library.FormFieldBound(index, 2);
+  const double height = library.FormFieldBound(index, 3);
+  return !(std::fabs(width) >= 1.0) || !(std::fabs(height) >= 1.0);
 }
 
 SignatureFieldValue ReadSignatureFieldValue(pdflib::PdfLibraryBinding& library, int index) {
@@ -505,13 +545,19 @@ std::string DamagedFieldNote() {
 }
 
 std::string FieldVerdictNote(const FieldVerdict& v) {
-  if (v.sealed) return ReplacedLineBreaks(SealText(v));
-  if (v.valid && v.status == kByteRangeMatchWithMoreBytes) {
-    return ReplacedLineBreaks(Paragraphs({ChangedAfterText(v), TrustText(v)}));
+  std::string note;
+  if (v.sealed) {
+    note = SealText(v);
+  } else if (v.valid && v.status == kByteRangeMatchWithMoreBytes) {
+    note = Paragraphs({ChangedAfterText(v), TrustText(v)});
+  } else if (v.valid) {
+    note = TrustText(v);
+  } else if (ShapeRefused(v.rangeShape)) {
+    note = LoadString(ShapeText(v.rangeShape));
+  } else {
+    note = FailureText(v.failure);
   }
-  if (v.valid) return ReplacedLineBreaks(TrustText(v));
-  if (ShapeRefused(v.rangeShape)) return LoadString(ShapeText(v.rangeShape));
-  return {};
+  return ReplacedLineBreaks(Paragraphs({note, NoPlaceText(v)}));
 }
 
 const char* FieldVerdictWord(const FieldVerdict& v) {

@@ -65,9 +65,12 @@ struct FieldVerdict {
   // The document's whole-file seal, when it carries one, reported beside the field's verdict.
   std::optional<RawFileSealCheck> fileSeal;
   RangeShape rangeShape = RangeShape::kUnchecked;
-  // What the field declares. For status 1 from the signed revision's dictionary; when that
-  // cannot be found there, `declaredFound` is false and the three are empty.
-  std::u16string name, reason, signingTime;
+  // Why the signature does not hold, when it does not (see SignatureFailure).
+  SignatureFailure failure = SignatureFailure::kNone;
+  // What the field declares, decoded as a person reads it (see DeclaredTexts). For status 1
+  // from the signed revision's dictionary; when that cannot be found there, `declaredFound` is
+  // false and they are empty.
+  std::u16string name, reason, signingTime, location, contactInfo;
   bool declaredFound = true;
   // Status 1, when the document's current dictionary declares another name or reason than the
   // signed one: what it declares now.
@@ -85,6 +88,10 @@ struct FieldVerdict {
   // and whether they reach the end of the file.
   std::u16string laterSignature;
   bool laterReachesEnd = false;
+  // The field's widget is on no page, or covers no area of its page: nothing in the document
+  // as drawn shows this signature (see HasNoPlaceOnPage). Set by whoever knows where the field
+  // is (the check judges the value alone).
+  bool noPlaceOnPage = false;
 };
 
 // A signature field's value as the field walks take it: the signature dictionary's text, or
@@ -96,6 +103,11 @@ struct SignatureFieldValue {
 
   bool hasSignature() const { return text.size() > 1; }
 };
+
+// Whether signature field `index` of the library's selected document shows nowhere: its widget
+// is on no page, or is less than one unit wide or high (an invisible signature, as signing tools
+// write one: /Rect [0 0 0 0]), or its edges are no numbers.
+bool HasNoPlaceOnPage(pdflib::PdfLibraryBinding& library, int index);
 
 // The value of field `index` of the library's selected document.
 SignatureFieldValue ReadSignatureFieldValue(pdflib::PdfLibraryBinding& library, int index);
@@ -122,7 +134,8 @@ class SignatureFieldCheck {
  private:
   struct Declared {
     bool found = false;
-    std::u16string name, reason, signingTime;
+    std::u16string name, reason, signingTime;  // as read, for comparing
+    DeclaredTexts shown;
   };
   struct SignatureEnd {
     std::int64_t end;
@@ -163,9 +176,10 @@ std::string DamagedFieldNote();
 inline constexpr const char* kDamagedWord = "DAMAGED";
 
 // What the verdict says beyond its word, on one line: for status 1 what the signature covers
-// and what follows it; for ranges of a wrong shape what is wrong; for a seal its verdict and
-// what a seal shows; an untrusted signer and why, and at which time its certificate was judged
-// when that was a time stamp's; the file seal beside. Empty when there is nothing to add.
+// and what follows it; for ranges of a wrong shape what is wrong; for any other invalid
+// signature why it does not hold; for a seal its verdict and what a seal shows; an untrusted
+// signer and why, and at which time its certificate was judged when that was a time stamp's;
+// that the signature has no place on a page. Empty when there is nothing to add.
 std::string FieldVerdictNote(const FieldVerdict& verdict);
 
 // The field checker's word for the verdict: VALID or INVALID for a signature, SEALED or
@@ -174,6 +188,12 @@ const char* FieldVerdictWord(const FieldVerdict& verdict);
 
 // A time in seconds since 1970 as "2010-06-01 12:00:00 UTC".
 std::string UtcTimeText(std::int64_t time);
+
+// A text that a signature declares, as a message shows it: every control character (line
+// breaks and tabs among them) a blank, so that a declared text adds no lines of its own to the
+// verdict, and a text longer than kMaxShownCharacters characters cut there and ended with "…".
+inline constexpr std::size_t kMaxShownCharacters = 200;
+std::string ShownDeclaredText(std::u16string_view text);
 
 // A byte count with the thousands grouped as the current language writes them ("16,288").
 std::string GroupedNumber(std::int64_t value);

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QListView>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <functional>
 
@@ -57,6 +58,50 @@ TEST(QtPrompts, MessageBoxReturnsTheClickedButtonsId) {
     clickWhenShown(c.click);
     EXPECT_EQ(prompts.ShowMessage("text", "caption", c.type), c.expected);
   }
+}
+
+// Where the next message box that opens stands (its frame), then closes it with Ok.
+void placeWhenShown(QRect& where) {
+  QTimer::singleShot(0, [&where] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+        where = box->frameGeometry();
+        box->button(QMessageBox::Ok)->click();
+        return;
+      }
+    }
+    placeWhenShown(where);
+  });
+}
+
+// A box stands over the middle of its owner; told to leave an area there in sight, it stands
+// beside that area on the screen; told nothing more, over the middle again.
+TEST(QtPrompts, AMessageBoxLeavesTheAreaInSight) {
+  app();
+  QWidget owner;
+  owner.setGeometry(60, 60, 640, 440);
+  owner.show();
+  QtPrompts prompts(&owner);
+  const QPoint middle = owner.frameGeometry().center();
+  const QRect area(middle - QPoint(80, 25), QSize(160, 50));
+  const QRect screen = owner.screen()->availableGeometry();
+  const std::string text = "A message long enough to make a box of some width.\n\nIt has lines.";
+
+  QRect where;
+  placeWhenShown(where);
+  prompts.ShowMessage(text, "caption", MB_OK);
+  EXPECT_TRUE(where.contains(middle)) << where.x() << "," << where.y();
+
+  prompts.KeepInSight(Rect32{area.left(), area.top(), area.right() + 1, area.bottom() + 1});
+  placeWhenShown(where);
+  prompts.ShowMessage(text, "caption", MB_OK);
+  EXPECT_FALSE(where.intersects(area)) << where.x() << "," << where.y();
+  EXPECT_TRUE(screen.contains(where)) << where.x() << "," << where.y();
+
+  prompts.KeepInSight(std::nullopt);
+  placeWhenShown(where);
+  prompts.ShowMessage(text, "caption", MB_OK);
+  EXPECT_TRUE(where.contains(middle)) << where.x() << "," << where.y();
 }
 
 TEST(QtPrompts, FiltersBecomeCaseInsensitiveQtNameFilters) {

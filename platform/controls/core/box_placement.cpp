@@ -1,0 +1,87 @@
+#include "platform/controls/core/box_placement.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace controls {
+namespace {
+
+// Everything in 64 bits: edges from a document may span the whole int32 range.
+struct Box {
+  std::int64_t x, y, w, h;
+};
+
+std::int64_t Overlap(std::int64_t a0, std::int64_t a1, std::int64_t b0, std::int64_t b1) {
+  return std::max<std::int64_t>(0, std::min(a1, b1) - std::max(a0, b0));
+}
+
+// The area of `keep` that the box covers (saturated: it only orders places).
+std::int64_t Covered(const Box& b, const Rect32& keep) {
+  const std::int64_t w = Overlap(b.x, b.x + b.w, keep.left, keep.right);
+  const std::int64_t h = Overlap(b.y, b.y + b.h, keep.top, keep.bottom);
+  if (w == 0 || h == 0) return 0;
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+  return w > kMost / h ? kMost : w * h;
+}
+
+// `at` moved the least to put [at, at + size) inside [low, high); at `low` when it is larger.
+std::int64_t Inside(std::int64_t at, std::int64_t size, std::int64_t low, std::int64_t high) {
+  return std::max(low, std::min(at, high - size));
+}
+
+bool OnScreen(const Box& b, const Rect32& screen) {
+  return b.x >= screen.left && b.y >= screen.top && b.x + b.w <= screen.right &&
+         b.y + b.h <= screen.bottom;
+}
+
+// Squared distance, saturated.
+std::int64_t Distance(const Box& b, Point32 to) {
+  const double dx = static_cast<double>(b.x - to.x), dy = static_cast<double>(b.y - to.y);
+  const double d = dx * dx + dy * dy;
+  return d >= 9.0e18 ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(d);
+}
+
+std::int32_t ToInt32(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
+Point32 PlaceBeside(std::int32_t width, std::int32_t height, const Rect32& keep,
+                    const Rect32& screen, Point32 preferred, std::int32_t gap) {
+  const std::int64_t w = std::max(0, width), h = std::max(0, height), g = std::max(0, gap);
+  const Box atPreferred{preferred.x, preferred.y, w, h};
+  if (keep.IsEmpty() || Covered(atPreferred, keep) == 0) return preferred;
+
+  // Beside the mark, the other coordinate as near the preferred one as the screen allows.
+  const std::int64_t x = Inside(preferred.x, w, screen.left, screen.right);
+  const std::int64_t y = Inside(preferred.y, h, screen.top, screen.bottom);
+  const std::array<Box, 4> beside = {
+      Box{std::int64_t{keep.right} + g, y, w, h}, Box{std::int64_t{keep.left} - g - w, y, w, h},
+      Box{x, std::int64_t{keep.bottom} + g, w, h}, Box{x, std::int64_t{keep.top} - g - h, w, h}};
+  const Box* best = nullptr;
+  for (const Box& b : beside) {
+    if (!OnScreen(b, screen) || Covered(b, keep) != 0) continue;
+    if (!best || Distance(b, preferred) < Distance(*best, preferred)) best = &b;
+  }
+  if (best) return {ToInt32(best->x), ToInt32(best->y)};
+
+  // Nowhere beside: the places pushed onto the screen, covering the least of the mark.
+  Box chosen{x, y, w, h};
+  std::int64_t least = Covered(chosen, keep);
+  for (const Box& b : beside) {
+    const Box on{Inside(b.x, w, screen.left, screen.right),
+                 Inside(b.y, h, screen.top, screen.bottom), w, h};
+    const std::int64_t covered = Covered(on, keep);
+    if (covered < least ||
+        (covered == least && Distance(on, preferred) < Distance(chosen, preferred))) {
+      chosen = on;
+      least = covered;
+    }
+  }
+  return {ToInt32(chosen.x), ToInt32(chosen.y)};
+}
+
+}  // namespace controls
