@@ -237,22 +237,11 @@ std::string ReplacedLineBreaks(const std::string& text) {
 }  // namespace
 
 std::string ShownDeclaredText(std::u16string_view text) {
-  std::u16string shown;
-  shown.reserve(std::min(text.size(), kMaxShownCharacters * 2));
-  std::size_t characters = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    if (characters == kMaxShownCharacters) {
-      shown += u"\u2026";
-      break;
-    }
-    const std::size_t start = i;
-    const char32_t c = unicode::NextCodePoint(text, i);
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
-      shown += u' ';
-    } else {
-      shown.append(text.substr(start, i - start));
-    }
-    ++characters;
+  // Line breaks and other controls in a declared text would make lines of their own in the box
+  // (a second verdict heading, say): each shows as a blank.
+  std::u16string shown = ShownText(text);
+  for (char16_t& c : shown) {
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) c = u' ';
   }
   return Utf16ToUtf8(shown);
 }

@@ -191,8 +191,7 @@ std::string UtcTimeText(std::int64_t time);
 
 // A text that a signature declares, as a message shows it: every control character (line
 // breaks and tabs among them) a blank, so that a declared text adds no lines of its own to the
-// verdict, and a text longer than kMaxShownCharacters characters cut there and ended with "…".
-inline constexpr std::size_t kMaxShownCharacters = 200;
+// verdict, and shortened as ShownText shortens a text from a file.
 std::string ShownDeclaredText(std::u16string_view text);
 
 // A byte count with the thousands grouped as the current language writes them ("16,288").
