@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
 
 #include "graph/dialog_units.h"
 #include "platform/controls/document_view.h"
+#include "platform/controls/window_beside.h"
 #include "platform/winapi/prompts.h"
 #include "verifier/app_icon.h"
 #include "verifier/revision_saving.h"
@@ -119,6 +121,12 @@ void CVerifyContantSigningDlg::CreateControls() {
   connect(cancel, &QPushButton::clicked, this, [this] { done(IDCANCEL_RESULT); });
   setFixedSize(graph::DialogUnitsToPixelsX(this, kWidth),
                graph::DialogUnitsToPixelsY(this, kHeight));
+}
+
+void CVerifyContantSigningDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // The user compares the verdict with the marked field: the dialog does not cover it.
+  if (keepInSight && !event->spontaneous()) controls::MoveBesideArea(*this, *keepInSight);
 }
 
 int CVerifyContantSigningDlg::DoModal() {

@@ -9,9 +9,11 @@
 #include <QDialog>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/winapi/hresult.h"
+#include "signdata/rect32.h"
 #include "verifier/core/signed_revision.h"
 #include "verify/content_signing_check.h"
 #include "verify/signature_field_info.h"
@@ -59,6 +61,9 @@ class CVerifyContantSigningDlg : public QDialog {
   QString fieldTitle;
   // The PDF of the rendered image; null or empty when no image was made. It outlives the dialog.
   const std::vector<std::uint8_t>* imagePdf = nullptr;
+  // The part of the screen that shows the field's mark in the main window (global pixels), which
+  // the dialog leaves in sight where the screen has room beside it.
+  std::optional<Rect32> keepInSight;
 
   // OnInitDialog, then the modal loop: IDOK for Next, IDCANCEL for Cancel or the close box.
   int DoModal();
@@ -71,6 +76,7 @@ class CVerifyContantSigningDlg : public QDialog {
   CKvimgctlctrl1* DocumentView() const { return view_; }
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void accept() override { done(IDOK_RESULT); }
   void reject() override { done(IDCANCEL_RESULT); }
 

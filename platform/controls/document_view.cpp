@@ -174,9 +174,22 @@ std::optional<QRect> CKvimgctlctrl1::viewportRectOf(const Highlight& highlight) 
 std::optional<QRect> CKvimgctlctrl1::highlightScreenRect() const {
   const std::optional<QRect> mark = highlightViewportRect();
   if (!mark) return std::nullopt;
+  return seenOnScreen(*mark);
+}
+
+std::optional<QRect> CKvimgctlctrl1::highlightsScreenRect() const {
+  std::optional<QRect> all;
+  for (const QRect& mark : highlightViewportRects()) {
+    if (const std::optional<QRect> seen = seenOnScreen(mark))
+      all = all ? all->united(*seen) : *seen;
+  }
+  return all;
+}
+
+std::optional<QRect> CKvimgctlctrl1::seenOnScreen(const QRect& mark) const {
   // The frame is drawn outside the marked rectangle.
   const int frame = kHighlightFrameWidth / 2 + 1 + (kHighlightFrameWidth + 1) / 2;
-  const QRect seen = mark->adjusted(-frame, -frame, frame, frame).intersected(viewport()->rect());
+  const QRect seen = mark.adjusted(-frame, -frame, frame, frame).intersected(viewport()->rect());
   if (seen.isEmpty()) return std::nullopt;
   return QRect(viewport()->mapToGlobal(seen.topLeft()), seen.size());
 }

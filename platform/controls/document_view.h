@@ -90,6 +90,9 @@ class CKvimgctlctrl1 : public QAbstractScrollArea {
   // What the user sees of the mark, its frame included, in global screen pixels: its part
   // inside the viewport; nothing when no part of it shows.
   std::optional<QRect> highlightScreenRect() const;
+  // The same for every mark at once: the smallest rectangle that holds what the user sees of
+  // each of them.
+  std::optional<QRect> highlightsScreenRect() const;
   // The page's area in viewport pixels (page from 1); empty for a page not laid out.
   QRect pageViewportRect(int page) const;
 
@@ -121,6 +124,8 @@ class CKvimgctlctrl1 : public QAbstractScrollArea {
   const QImage& renderedPage(int index);
   QRect toViewport(const QRect& contentRect) const;
   std::optional<QRect> viewportRectOf(const Highlight& highlight) const;
+  // What the user sees of a mark in viewport pixels, its frame included, in global pixels.
+  std::optional<QRect> seenOnScreen(const QRect& mark) const;
   void scrollIntoView(const Highlight& highlight);
 
   std::unique_ptr<DocumentPages> pages_;

@@ -11,8 +11,8 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "platform/controls/core/box_placement.h"
 #include "platform/controls/qt_colorref.h"
+#include "platform/controls/window_beside.h"
 
 namespace {
 
@@ -56,9 +56,6 @@ QMessageBox::Icon icon(unsigned type) {
   }
 }
 
-// Pixels between a message box and the area it leaves in sight.
-constexpr int kGapBesideArea = 12;
-
 // A message box that, once it has its size, moves beside an area of the screen it must leave
 // in sight, when it would cover that area where it stands.
 class MessageBoxBeside : public QMessageBox {
@@ -71,32 +68,7 @@ class MessageBoxBeside : public QMessageBox {
   void showEvent(QShowEvent* event) override {
     // QMessageBox gives itself its size here, before the window is mapped.
     QMessageBox::showEvent(event);
-    if (!keep_ || event->spontaneous()) return;
-    const QRect area(QPoint(keep_->left, keep_->top), QPoint(keep_->right - 1, keep_->bottom - 1));
-    QScreen* screen = QGuiApplication::screenAt(area.center());
-    if (!screen) screen = this->screen();
-    if (!screen) return;
-    const QRect available = screen->availableGeometry();
-    // Where the box stands anyway: over the middle of its owner's window, else of the screen.
-    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-    // Before it is mapped the box does not know its window manager's frame yet: its owner's
-    // stands in for it, so the title bar, too, leaves the area in sight.
-    QSize size = frameGeometry().size();
-    if (size == geometry().size() && owner && owner->windowHandle()) {
-      const QMargins frame = owner->windowHandle()->frameMargins();
-      size += QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
-    }
-    const QPoint centre = owner ? owner->frameGeometry().center() : available.center();
-    const controls::Point32 preferred{
-        std::max(available.left(),
-                 std::min(centre.x() - size.width() / 2, available.right() + 1 - size.width())),
-        std::max(available.top(),
-                 std::min(centre.y() - size.height() / 2, available.bottom() + 1 - size.height()))};
-    const Rect32 screenArea{available.left(), available.top(), available.left() + available.width(),
-                            available.top() + available.height()};
-    const controls::Point32 at = controls::PlaceBeside(size.width(), size.height(), *keep_,
-                                                       screenArea, preferred, kGapBesideArea);
-    move(at.x, at.y);
+    if (keep_ && !event->spontaneous()) controls::MoveBesideArea(*this, *keep_);
   }
 
  private:

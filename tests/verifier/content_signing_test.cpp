@@ -9,12 +9,14 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <algorithm>
 #include <cctype>
 #include <deque>
 #include <sstream>
 
 #include "platform/controls/document_view.h"
+#include "platform/controls/window_beside.h"
 #include "platform/winapi/format_text.h"
 #include "platform/winapi/string_table.h"
 #include "signdata/raw_data.h"
@@ -687,3 +689,37 @@ TEST(ContentSigningExport, FieldsThatFailAreCountedButTakeNoNumber) {
 }
 
 }  // namespace
+
+// ---- Where the result dialog stands ------------------------------------------------------------
+
+// The result dialog leaves the marked field in sight: placed over the middle of its owner it
+// would cover a mark near the top of the screen, so it stands below the mark, on the screen.
+TEST(ContentSigningResult, TheDialogLeavesTheMarkInSight) {
+  GuiApp();
+  QWidget owner;
+  HookedPrompts prompts;
+  CVerifyContantSigningDlg dialog(prompts, &owner);
+  dialog.OnInitDialog();
+  const QRect screen = owner.screen()->availableGeometry();
+  owner.setGeometry(QRect(QPoint(), QSize(screen.width() / 2, screen.height() / 2)));
+  owner.move(screen.center() - owner.rect().center());
+  const int height = dialog.frameGeometry().height();
+  // A mark as tall as leaves just room for the dialog below it.
+  const int room = screen.height() - height - controls::kGapBesideArea - 4;
+  ASSERT_GT(room, 4) << "the screen is not taller than the dialog";
+  const QRect mark(screen.left() + 10, screen.top() + 2, 100, room);
+  dialog.keepInSight =
+      Rect32{mark.left(), mark.top(), mark.left() + mark.width(), mark.top() + mark.height()};
+  QRect centred(QPoint(), dialog.frameGeometry().size());
+  centred.moveCenter(owner.frameGeometry().center());
+  EXPECT_TRUE(centred.intersects(mark)) << "the dialog would not have covered the mark anyway";
+  dialog.show();
+  const QRect placed = dialog.frameGeometry();
+  dialog.hide();
+  EXPECT_FALSE(placed.intersects(mark))
+      << "dialog " << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+      << placed.height() << ", mark " << mark.x() << "," << mark.y() << " " << mark.width() << "x"
+      << mark.height();
+  EXPECT_GE(placed.top(), screen.top());
+  EXPECT_LE(placed.bottom(), screen.bottom());
+}
