@@ -124,7 +124,13 @@ FieldcheckRun RunFieldcheck(const std::filesystem::path& file, const std::filesy
                             ShellQuote(trust.string()) + makers + " " + ShellQuote(file.string()) +
                             (errors == FieldcheckErrors::kDropped ? " 2>/dev/null" : " 2>&1"),
                         &run.output);
-  std::stringstream in(run.output);
+  run.rows = FieldcheckRows(run.output);
+  return run;
+}
+
+std::vector<FieldcheckRow> FieldcheckRows(const std::string& output) {
+  std::vector<FieldcheckRow> rows;
+  std::stringstream in(output);
   FieldcheckRow row;
   while (std::getline(in, row.line)) {
     std::stringstream columns(row.line);
@@ -132,9 +138,9 @@ FieldcheckRun RunFieldcheck(const std::filesystem::path& file, const std::filesy
       column->clear();
       std::getline(columns, *column, '\t');
     }
-    run.rows.push_back(row);
+    rows.push_back(row);
   }
-  return run;
+  return rows;
 }
 
 namespace {

@@ -41,11 +41,28 @@ MeasuredRun RunMeasured(const std::vector<std::string>& arguments);
 // Quotes one argument for the shell.
 std::string ShellQuote(const std::string& argument);
 
+// Whether the tests run under AddressSanitizer, whose own memory makes a process's resident
+// size meaningless as a bound.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitized = true;
+#else
+inline constexpr bool kAddressSanitized = false;
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitized = true;
+#else
+inline constexpr bool kAddressSanitized = false;
+#endif
+
 // One line of tools/fieldcheck's answer: the line itself and its five tab-separated columns.
 struct FieldcheckRow {
   std::string line;
   std::string title, status, verdict, trust, note;
 };
+
+// fieldcheck's answer taken apart into its lines.
+std::vector<FieldcheckRow> FieldcheckRows(const std::string& output);
 
 // Where fieldcheck's standard error goes: dropped, or read with its answer, so that a message
 // it prints shows up among the rows.

@@ -17,17 +17,7 @@ namespace {
 
 using namespace verifiertest;
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#elif defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+constexpr bool kSanitized = testsupport::kAddressSanitized;
 
 // qpdf itself needs about 400 MiB to read every field dictionary of such a form.
 constexpr long kMemoryLimitKiB = 512 * 1024;
