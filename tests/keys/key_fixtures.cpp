@@ -13,11 +13,6 @@ namespace keytest {
 
 namespace {
 
-std::string FileText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 struct Fixtures {
   std::filesystem::path keys;
   std::filesystem::path bio;
@@ -54,14 +49,7 @@ std::vector<std::uint8_t> Read(const std::filesystem::path& file) {
 }
 
 std::map<std::string, std::string> ReadItems(const std::filesystem::path& file) {
-  std::map<std::string, std::string> items;
-  std::istringstream in(FileText(file));
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::size_t equals = line.find('=');
-    if (equals != std::string::npos) items[line.substr(0, equals)] = line.substr(equals + 1);
-  }
-  return items;
+  return testsupport::ReadFacts(file);
 }
 
 std::vector<std::uint8_t> FromHex(const std::string& hex) {

@@ -47,12 +47,7 @@ std::filesystem::path ScriptFixtures(const std::string& script, const std::strin
 }
 
 std::map<std::string, std::string> ReadFacts(const std::filesystem::path& file) {
-  std::map<std::string, std::string> facts;
-  for (const std::string& line : SplitLines(ReadText(file))) {
-    const std::size_t at = line.find('=');
-    if (at != std::string::npos) facts[line.substr(0, at)] = line.substr(at + 1);
-  }
-  return facts;
+  return testsupport::ReadFacts(file);
 }
 
 std::string PdfWithTable(const std::map<int, std::string>& objects) {

@@ -103,6 +103,17 @@ MeasuredRun RunMeasured(const std::vector<std::string>& arguments) {
   return run;
 }
 
+std::map<std::string, std::string> ReadFacts(const std::filesystem::path& file) {
+  std::map<std::string, std::string> facts;
+  std::ifstream in(file, std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t at = line.find('=');
+    if (at != std::string::npos) facts[line.substr(0, at)] = line.substr(at + 1);
+  }
+  return facts;
+}
+
 std::string ShellQuote(const std::string& argument) {
   std::string quoted = "'";
   for (char c : argument) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ class ScratchDir {
 std::vector<std::uint8_t> ReadFile(const std::filesystem::path& file);
 void WriteFile(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
 void WriteText(const std::filesystem::path& file, const std::string& text);
+
+// A fixture's facts file: one "key=value" a line (the value may hold '='); other lines are
+// left out.
+std::map<std::string, std::string> ReadFacts(const std::filesystem::path& file);
 
 // Runs a shell command; returns its exit status, with its standard output in `output`.
 int RunCommand(const std::string& command, std::string* output = nullptr);

@@ -54,13 +54,7 @@ const std::filesystem::path& RealToolDir() {
 }
 
 std::map<std::string, std::string> FixtureFacts(const std::filesystem::path& file) {
-  std::map<std::string, std::string> facts;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) {
-    const std::size_t at = line.find('=');
-    if (at != std::string::npos) facts[line.substr(0, at)] = line.substr(at + 1);
-  }
-  return facts;
+  return testsupport::ReadFacts(file);
 }
 
 std::vector<CutSample> CutSamples(const std::filesystem::path& folder) {

@@ -34,13 +34,7 @@ const std::filesystem::path& Folder() {
 }
 
 std::map<std::string, std::string> Facts(const std::string& name) {
-  std::map<std::string, std::string> facts;
-  std::ifstream in(Folder() / (name + ".txt"));
-  for (std::string line; std::getline(in, line);) {
-    const std::size_t at = line.find('=');
-    if (at != std::string::npos) facts[line.substr(0, at)] = line.substr(at + 1);
-  }
-  return facts;
+  return testsupport::ReadFacts(Folder() / (name + ".txt"));
 }
 
 // The string that says why, for each cause the generator names.

@@ -30,13 +30,7 @@ const std::filesystem::path& ChainDir() {
 }
 
 std::map<std::string, std::string> Facts(const std::string& name) {
-  std::map<std::string, std::string> facts;
-  std::ifstream in(ChainDir() / (name + ".txt"));
-  for (std::string line; std::getline(in, line);) {
-    const std::size_t at = line.find('=');
-    if (at != std::string::npos) facts[line.substr(0, at)] = line.substr(at + 1);
-  }
-  return facts;
+  return testsupport::ReadFacts(ChainDir() / (name + ".txt"));
 }
 
 std::unique_ptr<PdfRevisionReader> Open(const std::string& name,
