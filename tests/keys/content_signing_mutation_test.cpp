@@ -3,7 +3,9 @@
 // (tests/fixtures/check_mutations.py): whenever a field reads status 0, every reader draws every
 // page on screen, prints it and extracts its text exactly as it does for the revision before the
 // record's update (or the honest document, whose field mupdf draws a line of the record into).
-// No ink is allowed anywhere, the widget included.
+// No ink is allowed anywhere, the widget included, but for what the honest field shows in mupdf
+// (tests/fixtures/value_allowance.py): the honest record's value written into a widget without
+// an appearance of its own, on blank paper.
 //
 // The mutations follow from a fixed seed, so a run is repeatable. A few dozen run here; set
 // ORB_MUTATIONS to run that many per document instead (thousands for a search by hand, see the
@@ -59,6 +61,16 @@ TEST(ContentSigningMutations, StatusZeroMeansEveryReaderShowsTheSignedRevision) 
   EXPECT_TRUE(HasLine(output, "unmutated cs-standard-sha256: status 0, every reader agrees"))
       << output;
   EXPECT_NE(output.find("summary: mutations "), std::string::npos) << output;
+}
+
+// The one thing mupdf may show beyond the signed revision, checked on pages made for it: the
+// honest value's ink inside the widget's rectangle where the signed page is blank 12 points
+// around it, and its line of text; one pixel, one point or one character further is a finding.
+TEST(ContentSigningMutations, MupdfMayShowOnlyTheHonestValueOnBlankPaper) {
+  std::string output;
+  const int exit = testsupport::RunFixtureScript("value_allowance.py", {"--self-test"}, &output);
+  EXPECT_EQ(exit, 0) << output;
+  EXPECT_TRUE(HasLine(output, "value allowance: holds")) << output;
 }
 
 }  // namespace
