@@ -3,6 +3,7 @@
 //       Base64 broken into lines by "&#xD;" and a line feed), so the XML reading is reached;
 //  - 1: the sign data of a record, whose biometric part is looked for;
 //  - anything else: the field's text itself, one character per byte.
+// Each field is also asked whether it is written as the signing software writes a record.
 
 #include <zlib.h>
 
@@ -14,6 +15,7 @@
 #include "platform/crypto/crypt_string.h"
 #include "platform/padlib/content_signing_block.h"
 #include "verify/content_signature.h"
+#include "verify/record_encoding.h"
 
 namespace {
 
@@ -59,5 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     __builtin_trap();
   }
   if (status > 1) __builtin_trap();
+  // A record packed as the signing software packs it (zlib, lines of 64) reads as written.
+  const RecordEncoding encoding = CheckRecordEncoding(field);
+  if (data[0] == 0 && !field.empty() && encoding != RecordEncoding::kAsWritten) __builtin_trap();
   return 0;
 }

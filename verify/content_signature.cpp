@@ -18,11 +18,6 @@ namespace {
 constexpr int kTextField = 1;
 constexpr int kCheckBox = 3;
 
-// How much larger than its compressed form a record may be. A real record compresses by a
-// factor of about 2 (Base64 values and an image inflate poorly); the cap stops a stream that
-// inflates without end.
-constexpr std::size_t kMaxInflationFactor = 100;
-
 int HexDigit(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;

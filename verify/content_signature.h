@@ -73,6 +73,10 @@ inline constexpr std::int32_t kContentSignatureNotInflated = -4;  // no whole zl
 // The XML text that a record may inflate to, at most: 100 times the compressed bytes, and
 // never more than this.
 inline constexpr std::size_t kMaxContentSignatureXml = std::size_t{64} << 20;
+// How much larger than its compressed form a record may be. A real record compresses by a
+// factor of about 2 (Base64 values and an image inflate poorly); the cap stops a stream that
+// inflates without end.
+inline constexpr std::size_t kMaxInflationFactor = 100;
 
 // Reads one field's data into `out`, which is first reset. Negative: the data do not decode
 // (the statuses above) and only the reset happened. 0: the XML was read; 1: the text was no

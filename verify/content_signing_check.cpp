@@ -141,6 +141,7 @@ std::string WidgetDrawingText(std::uint32_t drawing) {
       {kWidgetPrintOnly, 2645},
       {kWidgetScreenOnly, 2646},
       {kWidgetHiddenFlags, 2647},
+      {kWidgetChosenValue, 2651},
   };
   std::string words;
   for (const auto& [bit, text] : kWords) {

@@ -10,6 +10,7 @@
 #include "verify/field_widgets.h"
 #include "verify/library_reading.h"
 #include "verify/page_tree.h"
+#include "verify/record_encoding.h"
 #include "verify/text_convert.h"
 
 namespace {
@@ -178,6 +179,26 @@ const std::vector<SigningUpdateChange>& LibraryReading(
     std::optional<std::vector<SigningUpdateChange>>& kept) {
   if (!kept) kept = CompareLibraryReading(file, history, library.GetObjectTable());
   return *kept;
+}
+
+// Readers that build a widget's look themselves write the field's value into it: where that
+// value is not the record as the signing software writes it, what they show was chosen by
+// whoever wrote it, and each such widget is said to draw it.
+void NoteChosenValue(const ContentSigningFieldRecord& field, SigningUpdateFindings& findings) {
+  if (!findings.widgets || !field.data) return;
+  const auto writes = [](const WidgetPlace& place) { return place.valueWritten; };
+  if (std::none_of(findings.widgets->begin(), findings.widgets->end(), writes)) return;
+  if (CheckRecordEncoding(*field.data) == RecordEncoding::kAsWritten) return;
+  auto widgets = std::make_shared<std::vector<WidgetPlace>>(*findings.widgets);
+  std::vector<SigningUpdateChange> changes;
+  for (WidgetPlace& place : *widgets) {
+    if (!place.valueWritten) continue;
+    place.drawing |= kWidgetChosenValue;
+    changes.push_back({SigningUpdateChange::Kind::kWidgetDraws, place.page, place.object,
+                       WidgetRectText(place), static_cast<std::int64_t>(kWidgetChosenValue)});
+  }
+  findings.widgets = std::move(widgets);
+  findings.Add(changes);
 }
 
 // Where readers that build a widget's look themselves write the field's value: the rectangles
@@ -387,6 +408,7 @@ void LocateContentSigningRevisions(DocumentRevisions& revisions,
     if (fresh) {
       update->second =
           CheckSigningUpdate(file, revisions.History(), revision, fields[writer].objects, before);
+      NoteChosenValue(fields[writer], update->second);
       // A record in the last revision may stand as it is: then what the library reads and what
       // poppler draws must be what the update check read and what was signed.
       if (revision == count) {

@@ -41,6 +41,9 @@ enum WidgetDrawing : std::uint32_t {
   kWidgetPrintOnly = 1u << 15,        // NoView with Print: shown in print only
   kWidgetScreenOnly = 1u << 16,       // without Print: shown on screen only
   kWidgetHiddenFlags = 1u << 17,      // Hidden, Invisible or ToggleNoView, or /F no integer
+  kWidgetChosenValue = 1u << 18,      // readers write the field's value into it, and that is not
+                                      // the record as the signing software writes it
+                                      // (record_encoding.h)
 };
 
 // A rectangle in a page's default user space, normalised (left <= right, bottom <= top).

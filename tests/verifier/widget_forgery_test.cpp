@@ -44,7 +44,8 @@ bool WritesValueOverSignedPage(const std::string& name) {
 constexpr std::uint32_t kPaint = 2581, kText = 2582, kInvisibleText = 2583, kInlineImage = 2585,
                         kNoBBox = 2588, kUndecodable = 2589, kOptionalContent = 2640,
                         kCharacteristics = 2641, kBorder = 2642, kBuilt = 2643, kActions = 2644,
-                        kPrintOnly = 2645, kScreenOnly = 2646, kHiddenFlags = 2647;
+                        kPrintOnly = 2645, kScreenOnly = 2646, kHiddenFlags = 2647,
+                        kChosenValue = 2651;
 
 // Every document the generator writes, with the words its note must hold.
 const std::map<std::string, std::vector<std::uint32_t>>& Expected() {
@@ -68,6 +69,8 @@ const std::map<std::string, std::vector<std::uint32_t>>& Expected() {
       {"cs-widget-multiline", {kBuilt}},
       {"cs-widget-need-appearances", {kBuilt}},
       {"cs-widget-actions", {kActions}},
+      {"cs-widget-chosen-value", {kChosenValue}},
+      {"cs-widget-value-spaced", {kChosenValue}},
       {"cs-widget-value-over-amount", {}},
       {"cs-widget-value-in-gap", {}},
       {"cs-widget-hidden", {kPaint, kText, kHiddenFlags}},
