@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
   std::size_t nextContent = 0;
 
   dokmora::SignatureFieldCheck check(library, document, trustFolder);
+  check.UseRevisions(revisions.file.get());
   bool damaged = false;
   for (int index = 1; index <= count; ++index) {
     if (nextContent < contentFields.size() && contentFields[nextContent].index == index) {

@@ -264,6 +264,12 @@ SignatureFieldCheck::SignatureFieldCheck(pdflib::PdfLibraryBinding& library,
   record_.trustStoreFolder = std::move(trustFolder);
 }
 
+PdfRevisionReader* SignatureFieldCheck::Chain() {
+  if (shared_) return shared_;
+  if (!chain_) chain_ = PdfRevisionReader::Open(document_.path());
+  return chain_->get();
+}
+
 FieldVerdict SignatureFieldCheck::Verify(std::u16string_view value) {
   JudgeDocumentTimestamps();
   FieldVerdict verdict;
@@ -364,10 +370,9 @@ FieldVerdict SignatureFieldCheck::Judge(std::u16string_view value) {
   // Changed after this signature: what it covers, what follows, and what it declared when it
   // was made.
   // The revisions are the file's cross-reference chain's: a "%%EOF" inside a stream ends none.
-  if (!chain_) chain_ = PdfRevisionReader::Open(document_.path());
-  if (*chain_ && (*chain_)->complete()) {
-    v.revision = (*chain_)->RevisionEndingAt(v.signedEnd);
-    v.revisions = (*chain_)->revisions();
+  if (PdfRevisionReader* chain = Chain(); chain && chain->complete()) {
+    v.revision = chain->RevisionEndingAt(v.signedEnd);
+    v.revisions = chain->revisions();
   }
   const SignatureEnd* latest = nullptr;
   for (const SignatureEnd& other : SignatureEnds()) {

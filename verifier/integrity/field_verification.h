@@ -126,6 +126,10 @@ class SignatureFieldCheck {
 
   DocumentVerification& document() { return document_; }
 
+  // Reads the document's revisions from `file` (the caller's reading of the same document, which
+  // outlives the check) rather than reading the file once more.
+  void UseRevisions(PdfRevisionReader* file) { shared_ = file; }
+
   // The document's whole-file seal: its check when the file carries the marker (the file is
   // then read whole, as the seal is a checksum over all of it), else result kSealNoMarker.
   // Checked once.
@@ -156,8 +160,10 @@ class SignatureFieldCheck {
   std::optional<std::vector<SignatureEnd>> signatureEnds_;
   bool timestampsJudged_ = false;
   std::optional<RawFileSealCheck> fileSeal_;
-  // The file read for its revisions, when a verdict first needs them.
+  // The file read for its revisions, when a verdict first needs them, or the caller's reading.
   std::optional<std::unique_ptr<PdfRevisionReader>> chain_;
+  PdfRevisionReader* shared_ = nullptr;
+  PdfRevisionReader* Chain();
 };
 
 // The message the integrity check shows for the field `title` (strings 2051, 2052, 2113, 2310,
