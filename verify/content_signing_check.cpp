@@ -88,7 +88,7 @@ std::string OdditiesText(std::uint32_t oddities) {
   static constexpr std::pair<std::uint32_t, std::uint32_t> kWords[] = {
       {kOddDuplicateKey, 2542},    {kOddNulInName, 2543},      {kOddStreamStart, 2544},
       {kOddStreamLength, 2545},    {kOddHeaderMismatch, 2546}, {kOddObjectStreamPlace, 2547},
-      {kOddRaggedPredictor, 2548},
+      {kOddRaggedPredictor, 2548}, {kOddMalformed, 2660},
   };
   std::string words;
   for (const auto& [bit, text] : kWords) {
@@ -200,7 +200,7 @@ std::string UpdateChangeText(const SigningUpdateChange& change) {
     case Kind::kOtherDocumentBefore:
       return FormatText(LoadString(2570), {Number(change.from), Number(change.to)});
     case Kind::kAmbiguousObject:
-      return FormatText(LoadString(2541),
+      return FormatText(LoadString(change.to == 1 ? 2661 : 2541),
                         {change.object, OdditiesText(static_cast<std::uint32_t>(change.from))});
     case Kind::kGenerationDiffers:
       return FormatText(LoadString(2549), {change.object});
@@ -438,10 +438,23 @@ std::vector<std::string> Notes(const ContentSignature& cs, const ContentSigningF
   } else if (place.located() && !place.updateChecked) {
     line(LoadString(kUpdateUnreadable));
   }
-  if (!place.updateChanges.empty()) {
+  // An object written before the update is no change of it: it is named after what the update
+  // changed, each in a sentence of its own.
+  const auto writtenBefore = [](const SigningUpdateChange& change) {
+    return change.kind == SigningUpdateChange::Kind::kAmbiguousObject && change.to == 1;
+  };
+  const bool changedMore =
+      std::any_of(place.updateChanges.begin(), place.updateChanges.end(),
+                  [&](const SigningUpdateChange& change) { return !writtenBefore(change); });
+  if (changedMore || place.updateChangesUnnamed > 0) {
     line(LoadString(kUpdateChangedMore));
-    for (const SigningUpdateChange& change : place.updateChanges) line(UpdateChangeText(change));
+    for (const SigningUpdateChange& change : place.updateChanges) {
+      if (!writtenBefore(change)) line(UpdateChangeText(change));
+    }
     if (place.updateChangesUnnamed > 0) line(MoreUnnamed(place.updateChangesUnnamed));
+  }
+  for (const SigningUpdateChange& change : place.updateChanges) {
+    if (writtenBefore(change)) line(UpdateChangeText(change));
   }
   if (!place.disagreements.empty()) line(DisagreementsText(place));
   if (!place.located()) {

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/pdflib/pdf_library_binding.h"
+#include "verify/built_appearances.h"
 #include "verify/drawn_page_comparison.h"
 #include "verify/field_widgets.h"
 #include "verify/library_reading.h"
@@ -244,7 +245,8 @@ std::pair<int, std::size_t> PageWithTooManyAnnotations(PdfRevisionReader& file, 
 // What poppler draws of the document as it is now, on screen and in print, against the revision
 // before the record's update: every page alike, pixel for pixel. It is asked only where the
 // field's widgets were found to show nothing, so no ink may be added anywhere, not even inside
-// them. Where readers write the field's value into a widget, the signed page must be blank.
+// them. Where readers write the field's value into a widget, the signed page must be blank, as
+// poppler draws it and as readers that build annotations' looks themselves draw it.
 void CompareWhatIsDrawn(PdfRevisionReader& file, int revision, SigningUpdateFindings& findings) {
   if (const auto [page, count] = PageWithTooManyAnnotations(file, revision); page > 0) {
     findings.checked = false;
@@ -257,8 +259,18 @@ void CompareWhatIsDrawn(PdfRevisionReader& file, int revision, SigningUpdateFind
   const std::string_view signedRevision = bytes.substr(0, file.revision(revision - 1).end);
   const std::vector<InkArea> valueAreas =
       findings.widgets ? ValueAreas(*findings.widgets) : std::vector<InkArea>();
+  // What readers build of their own on the signed page counts as its ink there: the field's
+  // value written over another field's, next to it or into a border is not on blank paper,
+  // though poppler draws nothing there. The field's own widgets are left out: what readers
+  // wrote into them before is what they write anew.
+  std::vector<InkArea> builtAreas;
+  if (!valueAreas.empty()) {
+    std::set<int> own;
+    for (const WidgetPlace& place : *findings.widgets) own.insert(place.object);
+    builtAreas = BuiltAppearanceAreas(file, revision - 1, own);
+  }
   const DrawnPageComparison drawn =
-      CompareDrawnPages(bytes, signedRevision, {}, PageDrawLimits{}, valueAreas);
+      CompareDrawnPages(bytes, signedRevision, {}, PageDrawLimits{}, valueAreas, builtAreas);
   std::vector<SigningUpdateChange> changes;
   const auto print = [](const DrawnPageDifference& difference) {
     return difference.drawing == PageDrawing::kPrint;

@@ -311,18 +311,25 @@ bool ShapesCovered(const DrawnImage& current, const DrawnImage& signedImage,
 // must be paper the signed page leaves blank.
 constexpr double kBlankMarginPoints = 12;
 
-// Whether the signed page draws ink anywhere in `boxes`.
-bool InkUnder(const DrawnImage& signedImage, const std::vector<PixelBox>& boxes) {
+// Whether the signed page draws ink anywhere in `boxes`: ink in its image, or anywhere in
+// `builtBoxes`, where other readers draw what poppler does not. Two masks, one sweep each: the
+// cost is the page's and the boxes', not their product.
+bool InkUnder(const DrawnImage& signedImage, const std::vector<PixelBox>& boxes,
+              const std::vector<PixelBox>& builtBoxes) {
   if (boxes.empty()) return false;
   const int width = signedImage.width, height = signedImage.height;
   const std::vector<std::uint8_t> mask = InsideMask(boxes, width, height);
+  std::vector<std::uint8_t> built;
+  if (!builtBoxes.empty()) built = InsideMask(builtBoxes, width, height);
   for (int y = 0; y < height; ++y) {
     const unsigned char* row =
         signedImage.data + static_cast<std::size_t>(y) * signedImage.bytesPerRow;
-    const std::uint8_t* inside =
-        mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    const std::size_t from = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    const std::uint8_t* inside = mask.data() + from;
+    const std::uint8_t* drawn = built.empty() ? nullptr : built.data() + from;
     for (int x = 0; x < width; ++x) {
-      if (inside[x] && Luminance(PixelAt(row, x)) < kInkLevel) return true;
+      if (!inside[x]) continue;
+      if ((drawn && drawn[x]) || Luminance(PixelAt(row, x)) < kInkLevel) return true;
     }
   }
   return false;
@@ -426,6 +433,7 @@ bool AgreesWith(const DrawnPageBox& print, const PageGeometry& screen) {
 bool ComparePages(PageDrawing drawing, DrawableDocument& current, DrawableDocument& signedDoc,
                   const std::vector<std::vector<InkArea>>& areasByPage,
                   const std::vector<std::vector<InkArea>>& blankByPage,
+                  const std::vector<std::vector<InkArea>>& builtByPage,
                   const PageDrawLimits& limits, std::vector<PagePair>& geometry,
                   DrawnPageComparison& result) {
   const double scale = limits.dpi / 72.0;
@@ -506,7 +514,11 @@ bool ComparePages(PageDrawing drawing, DrawableDocument& current, DrawableDocume
     const std::vector<PixelBox> blank =
         AreasInPixels(blankByPage[static_cast<std::size_t>(index)], cg, scale, signedImage.width,
                       signedImage.height, static_cast<int>(std::ceil(kBlankMarginPoints * scale)));
-    if (InkUnder(signedImage, blank)) {
+    const std::vector<PixelBox> built =
+        blank.empty() ? std::vector<PixelBox>()
+                      : AreasInPixels(builtByPage[static_cast<std::size_t>(index)], sg, scale,
+                                      signedImage.width, signedImage.height);
+    if (InkUnder(signedImage, blank, built)) {
       result.differences.push_back({DrawnPageDifference::Kind::kNotBlank, number, drawing});
     }
   }
@@ -530,14 +542,15 @@ OpenedPair Open(std::string_view current, std::string_view signedRevision, PageD
 
 DrawnPageComparison Compare(std::string_view current, std::string_view signedRevision,
                             const std::vector<InkArea>& inkAreas,
-                            const std::vector<InkArea>& blankAreas, const PageDrawLimits& limits) {
+                            const std::vector<InkArea>& blankAreas,
+                            const std::vector<InkArea>& builtAreas, const PageDrawLimits& limits) {
   DrawnPageComparison result;
   if (limits.dpi < 1 || limits.dpi > kMaxDpi || limits.maxPages < 1 ||
       limits.maxPixelsPerPage < 1 || limits.maxPixelsPerPage > kMaxPixelsAtAll) {
     result.problem = "the drawing limits are out of range";
     return result;
   }
-  std::vector<std::vector<InkArea>> areasByPage, blankByPage;
+  std::vector<std::vector<InkArea>> areasByPage, blankByPage, builtByPage;
   std::vector<PagePair> geometry;
   // One drawing after the other, each with its own reading of both documents, so that only two
   // readings are held at a time.
@@ -566,6 +579,7 @@ DrawnPageComparison Compare(std::string_view current, std::string_view signedRev
       }
       areasByPage = AreasByPage(inkAreas, pages);
       blankByPage = AreasByPage(blankAreas, pages);
+      builtByPage = AreasByPage(builtAreas, pages);
     } else if (pages != result.pages) {
       // Both frontends read the document with the same core; should they part, nothing
       // vouches for either.
@@ -574,7 +588,7 @@ DrawnPageComparison Compare(std::string_view current, std::string_view signedRev
       return result;
     }
     if (!ComparePages(drawing, *pair.current.document, *pair.signedRevision.document, areasByPage,
-                      blankByPage, limits, geometry, result)) {
+                      blankByPage, builtByPage, limits, geometry, result)) {
       return result;
     }
   }
@@ -600,9 +614,11 @@ void KeepPageImagesInTheHeap() {
 DrawnPageComparison CompareDrawnPages(std::string_view current, std::string_view signedRevision,
                                       const std::vector<InkArea>& inkAreas,
                                       const PageDrawLimits& limits,
-                                      const std::vector<InkArea>& blankAreas) {
+                                      const std::vector<InkArea>& blankAreas,
+                                      const std::vector<InkArea>& signedBuiltAreas) {
   try {
-    DrawnPageComparison result = Compare(current, signedRevision, inkAreas, blankAreas, limits);
+    DrawnPageComparison result =
+        Compare(current, signedRevision, inkAreas, blankAreas, signedBuiltAreas, limits);
     InPageOrder(result);
     return result;
   } catch (const std::bad_alloc&) {

@@ -75,8 +75,12 @@ void KeepPageImagesInTheHeap();
 // `blankAreas` are where readers other than poppler write something of their own (the field's
 // value, into a widget without an appearance of its own): the signed page must draw nothing in
 // them nor within 12 points around them, or what they write stands over or against what was
-// signed.
+// signed. `signedBuiltAreas` are where those readers draw on the signed page what poppler does
+// not (the look they build for its annotations that have none of their own: another field's
+// value, a border): they count as the signed page's ink. The work per page does not grow with
+// the number of either.
 DrawnPageComparison CompareDrawnPages(std::string_view current, std::string_view signedRevision,
                                       const std::vector<InkArea>& inkAreas,
                                       const PageDrawLimits& limits = {},
-                                      const std::vector<InkArea>& blankAreas = {});
+                                      const std::vector<InkArea>& blankAreas = {},
+                                      const std::vector<InkArea>& signedBuiltAreas = {});

@@ -578,11 +578,20 @@ std::optional<IndirectObject> ParseIndirectObject(std::string_view bytes,
       // the end of line that precedes it. A reader that trusts the length sees other data.
       oddities |= kOddStreamLength;
       const std::size_t keyword = FindEndstream(bytes, start);
-      if (keyword == std::string_view::npos) return std::nullopt;
-      dataEnd = keyword;
-      if (dataEnd > start && bytes[dataEnd - 1] == '\n') --dataEnd;
-      if (dataEnd > start && bytes[dataEnd - 1] == '\r') --dataEnd;
-      look = keyword + 9;
+      if (keyword != std::string_view::npos) {
+        dataEnd = keyword;
+        if (dataEnd > start && bytes[dataEnd - 1] == '\n') --dataEnd;
+        if (dataEnd > start && bytes[dataEnd - 1] == '\r') --dataEnd;
+        look = keyword + 9;
+      } else if (declared && *declared >= 0 &&
+                 static_cast<std::uint64_t>(*declared) <= bytes.size() - start) {
+        // No "endstream" anywhere after it (spoiled or left out): poppler and mupdf take the
+        // data the length names, pdf.js refuses the stream.
+        dataEnd = start + static_cast<std::size_t>(*declared);
+        look = dataEnd;
+      } else {
+        return std::nullopt;
+      }
     }
     out.value.isStream = true;
     out.value.dataOffset = start;

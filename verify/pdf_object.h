@@ -28,6 +28,10 @@ enum PdfOddity : std::uint32_t {
   kOddHeaderMismatch = 1u << 4,     // "N G obj" names another object or generation than its entry
   kOddObjectStreamPlace = 1u << 5,  // an object-stream entry at another index, or past its end
   kOddRaggedPredictor = 1u << 6,    // a predicted stream whose last row is short
+  // "N G obj" stands where its entry says, but what follows is no value as PDF writes one (an
+  // array, dictionary or string left open, a token no value starts with): readers each read on
+  // past it or repair it their own way, some into the bytes of the objects after it.
+  kOddMalformed = 1u << 7,
 };
 
 struct PdfObject {
@@ -117,9 +121,10 @@ std::optional<ObjectHeader> ReadObjectHeader(std::string_view bytes, std::size_t
 
 // "N G obj VALUE [stream DATA endstream] [endobj]" at `bytes[offset]`. A stream's /Length may be
 // a reference, which `length` resolves (nothing when it cannot); when the length named does not
-// end at "endstream", the data end before the next "endstream" keyword (and the object is
-// marked kOddStreamLength: readers that trust the length see other data). The value's
-// oddities are set on `value`.
+// end at "endstream", the data end before the next "endstream" keyword, or where the length
+// ends them when no "endstream" follows at all (and the object is marked kOddStreamLength:
+// readers that trust the length see other data than those that look for the keyword). The
+// value's oddities are set on `value`.
 struct IndirectObject {
   int number = 0;
   int generation = 0;

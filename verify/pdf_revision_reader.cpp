@@ -301,7 +301,7 @@ PdfRevisionReader::Kept PdfRevisionReader::ReadInFile(int number, const Version&
     if (same) {
       kept.object = parsed.object;
       kept.end = parsed.end;
-      if (kept.object) kept.oddities |= kept.object->oddities;
+      kept.oddities |= kept.object ? kept.object->oddities : kOddMalformed;
       return kept;
     }
   }
@@ -316,7 +316,9 @@ PdfRevisionReader::Kept PdfRevisionReader::ReadInFile(int number, const Version&
   parsedAt_[static_cast<std::size_t>(offset)] = parsed;
   kept.object = parsed.object;
   kept.end = parsed.end;
-  if (kept.object) kept.oddities |= kept.object->oddities;
+  // Its header stands where the entry says, but no value as PDF writes one follows: readers
+  // read on past it or repair it, each in its own way.
+  kept.oddities |= kept.object ? kept.object->oddities : kOddMalformed;
   return kept;
 }
 
@@ -374,7 +376,10 @@ PdfRevisionReader::Kept PdfRevisionReader::ReadCompressed(int number, const Vers
   std::size_t at = stream.first + offset;
   std::uint32_t oddities = 0;
   std::optional<PdfObject> value = ParsePdfValue(data, at, {}, &oddities);
-  if (!value) return kept;
+  if (!value) {
+    kept.oddities |= kOddMalformed;
+    return kept;
+  }
   if (limit < offset || at - stream.first > limit) oddities |= kOddObjectStreamPlace;
   value->oddities = oddities;
   kept.oddities |= oddities;

@@ -93,7 +93,8 @@ class PdfRevisionReader {
   bool GenerationDiffers(const PdfObject& value, int revision) const;
   // The PdfOddity bits of object `number` as it stood after `revision`, found when it was read
   // (0 before it was read), whether or not it could be read: an object-stream entry at another
-  // index, or a header that names another object, leave no object but say why.
+  // index, a header that names another object, or bytes after the header that are no value,
+  // leave no object but say why.
   std::uint32_t OdditiesOf(int number, int revision) const;
   // The decoded data of a stream this reader parsed; nullptr when they cannot be decoded (an
   // unknown filter, damaged data, or past the budget). `ragged`, when given, tells whether a

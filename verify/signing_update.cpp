@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "verify/field_widgets.h"
 #include "verify/page_tree.h"
@@ -119,6 +120,7 @@ class UpdateCheck {
       }
     }
     JudgeFreshObjects();
+    NoteShownObjects();
     return std::move(changes_);
   }
 
@@ -186,6 +188,54 @@ class UpdateCheck {
       const PdfObject* object = Get(page, p_);
       const PdfObject* annots = object ? object->FindSet("Annots") : nullptr;
       if (annots && annots->isReference()) annotArrays_[annots->number] = page;
+    }
+  }
+
+  // What the document relies on to show its pages as the update leaves it: the catalog, and
+  // everything its page tree, form and optional-content properties reach (each page, what its
+  // content and resources name, its annotations and their appearances, the fields they belong
+  // to). Each of them, whoever wrote it, must be taken apart alike by every reader. Those of the
+  // revision before the update most of all: nothing vouches for their bytes in most modes, and
+  // a stream there whose "endstream" is spoiled runs on, for readers that look for the next
+  // one (pdf.js, mupdf), into the update, whose record's value or a stream the form names they
+  // then draw as page content. Every object is looked at once, each read once by the reader.
+  void NoteShownObjects() {
+    const XrefSection& section =
+        file_.chain().sections[static_cast<std::size_t>(file_.revision(k_).lastSection)];
+    const PdfObject* root = section.trailer.FindSet("Root");
+    if (!root || !root->isReference()) return;
+    std::unordered_set<int> seen;
+    std::deque<int> queue;
+    const auto reach = [&](const PdfObject& value) {
+      std::vector<const PdfObject*> references;
+      CollectReferences(value, references);
+      for (const PdfObject* reference : references) {
+        if (seen.insert(reference->number).second) queue.push_back(reference->number);
+      }
+    };
+    reach(*root);
+    while (!queue.empty()) {
+      const int number = queue.front();
+      queue.pop_front();
+      const PdfObject* object = file_.Object(number, k_);
+      NoteOddities(number, k_);
+      // An object in an object stream is read as its stream is: where readers take the stream
+      // apart otherwise, they read the object otherwise.
+      const PdfRevisionReader::Version version = file_.VersionOf(number, k_);
+      if (version.inUse() && version.entry.type == XrefEntry::Type::kCompressed) {
+        const int container = static_cast<int>(version.entry.offset);
+        file_.Object(container, k_);
+        NoteOddities(container, k_);
+      }
+      if (!object) continue;
+      if (number == root->number) {
+        // Of the catalog, only what decides what the pages show.
+        for (const char* key : {"Pages", "AcroForm", "OCProperties"}) {
+          if (const PdfObject* value = object->Find(key)) reach(*value);
+        }
+        continue;
+      }
+      reach(*object);
     }
   }
 
@@ -276,7 +326,9 @@ class UpdateCheck {
     std::uint32_t& noted = notedOddities_[number];
     if ((oddities & ~noted) == 0) return;
     noted |= oddities;
-    changes_.push_back({Kind::kAmbiguousObject, 0, number, {}, oddities});
+    // The update wrote it, or the document the update was made on did.
+    const bool before = revision == p_ || !defined_.count(number);
+    changes_.push_back({Kind::kAmbiguousObject, 0, number, {}, oddities, before ? 1 : 0});
   }
 
   // An object the update defines with another generation than it had: readers that key by

@@ -50,7 +50,8 @@ struct SigningUpdateChange {
                            // revision before its update ends at byte `to`
     // Where readers of the file may see other objects than this check read:
     kAmbiguousObject,    // object `object` is written so that readers take it apart
-                         // differently (`from`: its PdfOddity bits)
+                         // differently (`from`: its PdfOddity bits; `to`: 1 when it was written
+                         // before the update, which the document relies on to show its pages)
     kGenerationDiffers,  // object `object` is named or defined with two generations
     kContainerUsed,      // object `object`, a stream that holds the update's table or objects,
                          // is also used as something else

@@ -3,8 +3,9 @@
 // object no section lists, with object 0 in use (pdf.js then rebuilds the table and shows the
 // forged page) or free (every reader that rebuilds the table shows it), an object in an object
 // stream that no section lists there (mupdf's repair shows it), bytes that are no object, an
-// entry that leads into its object's header. None may read status 0, and each note says what
-// stands where. Records whose update mupdf wrote keep 0 VALID trusted.
+// entry that leads into its object's header; and a stream of the document before signing whose
+// "endstream" is spoiled, so that pdf.js reads on into the record's update. None may read status
+// 0, and each note says what stands where. Records whose update mupdf wrote keep 0 VALID trusted.
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,8 @@ TEST(UpdateByteForgeries, EveryShapeIsWritten) {
   const std::vector<std::string> names = keytest::UpdateByteForgeryNames();
   for (const char* name :
        {"cs-zero-in-use-unlisted", "cs-zero-free-unlisted", "cs-garbage-between-objects",
-        "cs-entry-elsewhere", "cs-objstm-unlisted", "cs-standard-zero-in-use-unlisted"}) {
+        "cs-entry-elsewhere", "cs-objstm-unlisted", "cs-standard-zero-in-use-unlisted",
+        "cs-prefix-endstream-spoiled"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
   }
   const std::vector<std::string> honest = keytest::UpdateByteForgeryNames(true);
@@ -119,6 +121,10 @@ TEST(UpdateByteForgeries, NoneReadsValidAndEachNoteSaysWhere) {
     if (facts.count("misplacedObject")) {
       said.push_back("lists object " + facts.at("misplacedObject") + " at byte " +
                      facts.at("misplacedOffset") + ", where that object does not begin");
+    }
+    if (facts.count("ambiguousBefore")) {
+      said.push_back("Object " + facts.at("ambiguousBefore") +
+                     ", written before this field was added, can be read in more than one way");
     }
     ASSERT_FALSE(said.empty());
     for (const std::string& text : said) {

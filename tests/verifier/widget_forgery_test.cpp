@@ -5,8 +5,8 @@
 // optional content. A real reader shows each forgery where one here can (poppler's screen and
 // print paths, mupdf); none reads status 0, and each note names the page, the widget's
 // rectangle and what it draws. A widget without an appearance of its own (as the honest one),
-// moved over or right beside the signed text, is named too: mupdf writes the record's value
-// into it. Of the two honest records, the one whose widget draws a stroke reads status 1 with
+// moved over or right beside the signed text, or beside another field's widget into which mupdf
+// writes that field's value, is named too: mupdf writes the record's value into it. Of the two honest records, the one whose widget draws a stroke reads status 1 with
 // that note, the one whose appearance draws nothing status 0.
 
 #include <gtest/gtest.h>
@@ -38,7 +38,8 @@ constexpr std::uint32_t kValueOverSignedPage = 2650;
 
 // The documents whose widget shows the record's value where the signed page is not blank.
 bool WritesValueOverSignedPage(const std::string& name) {
-  return name == "cs-widget-value-over-amount" || name == "cs-widget-value-in-gap";
+  return name == "cs-widget-value-over-amount" || name == "cs-widget-value-in-gap" ||
+         name == "cs-two-widget-value-over-field" || name == "cs-two-widget-value-beside-field";
 }
 // What a widget draws, as the note words it.
 constexpr std::uint32_t kPaint = 2581, kText = 2582, kInvisibleText = 2583, kInlineImage = 2585,
@@ -73,6 +74,8 @@ const std::map<std::string, std::vector<std::uint32_t>>& Expected() {
       {"cs-widget-value-spaced", {kChosenValue}},
       {"cs-widget-value-over-amount", {}},
       {"cs-widget-value-in-gap", {}},
+      {"cs-two-widget-value-over-field", {}},
+      {"cs-two-widget-value-beside-field", {}},
       {"cs-widget-hidden", {kPaint, kText, kHiddenFlags}},
       {"cs-widget-optional-content", {kPaint, kText, kOptionalContent}},
       {"cs-widget-rollover", {kPaint, kText}},
@@ -265,9 +268,12 @@ TEST_F(WidgetForgeries, EachNoteSaysWhatTheWidgetDraws) {
     const Facts facts = keytest::WidgetForgeryFacts(name);
     SCOPED_TRACE(facts.at("cause"));
     const testsupport::FieldcheckRun run = Check(keytest::WidgetForgery(name));
-    ASSERT_EQ(run.rows.size(), 1u) << run.output;
-    const testsupport::FieldcheckRow& field = run.rows[0];
-    EXPECT_EQ(field.title, facts.at("field"));
+    // The field the update added; another one before it (cs-two) is no concern here.
+    const auto row = std::find_if(run.rows.begin(), run.rows.end(), [&](const auto& candidate) {
+      return candidate.title == facts.at("field");
+    });
+    ASSERT_NE(row, run.rows.end()) << run.output;
+    const testsupport::FieldcheckRow& field = *row;
     const auto expected = Expected().find(name);
     ASSERT_NE(expected, Expected().end());
     const bool valueOver = WritesValueOverSignedPage(name);
