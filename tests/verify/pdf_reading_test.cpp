@@ -275,6 +275,30 @@ TEST(PdfReading, OdditiesOfAnObjectsSyntax) {
   }
 }
 
+// A stream with no "endstream" anywhere after it is read as far as its /Length names, as
+// poppler and mupdf read it (pdf.js runs on to a later "endstream", into what follows), and
+// marked; one whose length runs past the file is no object. Bytes after an object's header that
+// are no value leave no object, and say why.
+TEST(PdfReading, AStreamWithoutEndstreamAndAValueLeftOpen) {
+  const std::string text = "1 0 obj << /Length 3 >> stream\nabc\nendstrXam endobj";
+  const std::optional<IndirectObject> spoiled = ParseIndirectObject(text, 0);
+  ASSERT_TRUE(spoiled);
+  EXPECT_EQ(spoiled->value.oddities, kOddStreamLength);
+  EXPECT_EQ(text.substr(spoiled->value.dataOffset, spoiled->value.dataLength), "abc");
+  EXPECT_FALSE(ParseIndirectObject("1 0 obj << /Length 99 >> stream\nabc\nendstrXam", 0));
+
+  Writer writer;
+  std::map<int, std::string> objects = Document("1,000 EUR");
+  objects[5] = "<< /Annots [6 0 R";
+  writer.Section(objects, "");
+  PdfRevisionReader file(writer.bytes());
+  ASSERT_TRUE(file.complete()) << file.chain().problem;
+  EXPECT_EQ(ContentOf(file, 1), "BT (1,000 EUR) Tj ET");
+  EXPECT_EQ(file.OdditiesOf(4, 1), 0u);
+  EXPECT_EQ(file.Object(5, 1), nullptr);
+  EXPECT_EQ(file.OdditiesOf(5, 1), kOddMalformed);
+}
+
 // The scan finds signatures and content-signing records wherever the bytes hold them: in
 // objects no table lists, written into their fields, inside object streams; an object stream
 // that cannot be decoded is named unread.
