@@ -321,14 +321,34 @@ class UpdateCheck {
   }
 
   void NoteOddities(int number, int revision) {
-    const std::uint32_t oddities = file_.OdditiesOf(number, revision);
+    // The update wrote it, or the document the update was made on did.
+    const bool before = revision == p_ || !defined_.count(number);
+    std::uint32_t oddities = file_.OdditiesOf(number, revision);
+    if (before && (oddities & kOddStreamLength) && EndsWithinItself(number, revision)) {
+      oddities &= ~static_cast<std::uint32_t>(kOddStreamLength);
+    }
     if (oddities == 0) return;
     std::uint32_t& noted = notedOddities_[number];
     if ((oddities & ~noted) == 0) return;
     noted |= oddities;
-    // The update wrote it, or the document the update was made on did.
-    const bool before = revision == p_ || !defined_.count(number);
     changes_.push_back({Kind::kAmbiguousObject, 0, number, {}, oddities, before ? 1 : 0});
+  }
+
+  // Whether a stream of the document before the update whose /Length does not end at
+  // "endstream" still has its own "endstream": the first one after its data, before any
+  // "endobj" and before that document ends. Every reader then repairs it alike (poppler, mupdf
+  // and pdf.js each take the data up to that keyword), as producers' wrong lengths are
+  // repaired. Where the keyword is spoiled or missing, readers part: some take the length, some
+  // read on to the next "endstream" (into another object, or into the update, which the pad
+  // did not sign).
+  bool EndsWithinItself(int number, int revision) {
+    const PdfObject* object = file_.Object(number, revision);
+    const std::size_t end = file_.revision(p_).end;
+    if (!object || !object->isStream || object->dataOffset >= end) return false;
+    const std::string_view rest =
+        file_.bytes().substr(object->dataOffset, end - object->dataOffset);
+    const std::size_t keyword = rest.find("endstream");
+    return keyword != std::string_view::npos && keyword < rest.find("endobj");
   }
 
   // An object the update defines with another generation than it had: readers that key by

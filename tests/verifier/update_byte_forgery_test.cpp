@@ -5,7 +5,8 @@
 // stream that no section lists there (mupdf's repair shows it), bytes that are no object, an
 // entry that leads into its object's header; and a stream of the document before signing whose
 // "endstream" is spoiled, so that pdf.js reads on into the record's update. None may read status
-// 0, and each note says what stands where. Records whose update mupdf wrote keep 0 VALID trusted.
+// 0, and each note says what stands where. Records whose update mupdf wrote, and one after a
+// producer's slip that readers repair alike, keep 0 VALID trusted.
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,8 @@ TEST(UpdateByteForgeries, EveryShapeIsWritten) {
   }
   const std::vector<std::string> honest = keytest::UpdateByteForgeryNames(true);
   for (const char* name :
-       {"cs-mutool-record", "cs-mutool-record-streams", "cs-mutool-record-linearized"}) {
+       {"cs-mutool-record", "cs-mutool-record-streams", "cs-mutool-record-linearized",
+        "cs-prefix-length-off"}) {
     EXPECT_NE(std::find(honest.begin(), honest.end(), name), honest.end()) << name;
   }
 }
@@ -135,8 +137,9 @@ TEST(UpdateByteForgeries, NoneReadsValidAndEachNoteSaysWhere) {
 
 // A record whose update mupdf wrote, with a table or with a cross-reference stream, or after a
 // linearized document (whose original revision ends where the file names its first-page
-// section, after the main one), is read as the honest record it is.
-TEST(UpdateByteForgeries, RecordsWrittenByMutoolStayValid) {
+// section, after the main one), is read as the honest record it is; so is one whose document
+// before signing has a stream length that every reader repairs alike.
+TEST(UpdateByteForgeries, HonestRecordsStayValid) {
   for (const std::string& name : keytest::UpdateByteForgeryNames(true)) {
     SCOPED_TRACE(name);
     const auto facts = keytest::UpdateByteForgeryFacts(name);
@@ -147,6 +150,14 @@ TEST(UpdateByteForgeries, RecordsWrittenByMutoolStayValid) {
     EXPECT_EQ(run.rows[0].status, "0") << run.rows[0].note;
     EXPECT_EQ(run.rows[0].verdict, "VALID");
     EXPECT_EQ(run.rows[0].trust, "trusted");
+    if (name == "cs-prefix-length-off") {
+      // The slip is repaired alike: each reader reads the page as it reads the source's.
+      const std::filesystem::path source =
+          keytest::ContentSigningDir() / (facts.at("source") + ".pdf");
+      for (const bool mupdf : {false, true}) {
+        EXPECT_EQ(TextOf(keytest::UpdateByteForgery(name), mupdf), TextOf(source, mupdf));
+      }
+    }
   }
 }
 
