@@ -145,6 +145,17 @@ std::optional<std::vector<std::uint8_t>> StringAt(std::u16string_view text, std:
   return bytes;
 }
 
+// Where the value of the first `key` in `text` starts: just after the key, or one character
+// later where that character opens no value (the blank between them).
+std::optional<std::size_t> ValueAfterKey(std::u16string_view text, std::u16string_view key) {
+  if (key.empty()) return std::nullopt;
+  const std::size_t keyPos = text.find(key);
+  if (keyPos == std::u16string_view::npos) return std::nullopt;
+  std::size_t at = keyPos + key.size();
+  if (at < text.size() && !OpensValue(text[at])) ++at;
+  return at;
+}
+
 }  // namespace
 
 DictionaryTextIndex::DictionaryTextIndex(std::u16string_view text) : text_(text) {
@@ -276,12 +287,9 @@ bool FindDictionaryValue(std::u16string_view text, std::u16string_view key, char
 std::optional<std::vector<std::vector<std::uint8_t>>> ReadDictionaryStrings(
     std::u16string_view text, std::u16string_view key, std::size_t maxStrings,
     const DictionaryTextIndex* index) {
-  if (key.empty()) return std::nullopt;
-  const std::size_t keyPos = text.find(key);
-  if (keyPos == std::u16string_view::npos) return std::nullopt;
-  std::size_t at = keyPos + key.size();
-  if (at < text.size() && !OpensValue(text[at])) ++at;
-  if (at >= text.size()) return std::nullopt;
+  const std::optional<std::size_t> start = ValueAfterKey(text, key);
+  if (!start || *start >= text.size()) return std::nullopt;
+  const std::size_t at = *start;
 
   std::vector<std::vector<std::uint8_t>> strings;
   std::size_t end = at;
@@ -308,13 +316,10 @@ std::optional<std::vector<std::vector<std::uint8_t>>> ReadDictionaryStrings(
 std::optional<std::vector<std::uint8_t>> ReadDictionaryString(std::u16string_view text,
                                                               std::u16string_view key,
                                                               const DictionaryTextIndex* index) {
-  if (key.empty()) return std::nullopt;
-  const std::size_t keyPos = text.find(key);
-  if (keyPos == std::u16string_view::npos) return std::nullopt;
-  std::size_t at = keyPos + key.size();
-  if (at < text.size() && !OpensValue(text[at])) ++at;
-  std::size_t end = at;
-  return StringAt(text, at, index, end);
+  const std::optional<std::size_t> at = ValueAfterKey(text, key);
+  if (!at) return std::nullopt;
+  std::size_t end = *at;
+  return StringAt(text, *at, index, end);
 }
 
 std::int32_t LeadingInteger(std::u16string_view text) {

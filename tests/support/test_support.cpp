@@ -231,6 +231,13 @@ void MakeOnce(const std::filesystem::path& root, const std::vector<FixtureRun>& 
   std::ofstream(root / "stamp", std::ios::trunc) << fingerprint;
 }
 
+std::filesystem::path MadeFixtureFiles(const std::string& name, const std::string& script) {
+  const std::filesystem::path root = std::filesystem::path(testpaths::kFixtureDir) / name;
+  const std::filesystem::path folder = root / "files";
+  MakeOnce(root, {{script, {folder.string()}}});
+  return folder;
+}
+
 bool UseGermanLocale(const std::filesystem::path& scratch) {
   for (const char* name : {"de_DE.UTF-8", "de_DE.utf8"}) {
     if (std::setlocale(LC_ALL, name) != nullptr) return true;

@@ -77,6 +77,14 @@ struct FieldcheckRun {
   int exit = -1;
   std::string output;  // as read, before splitting
   std::vector<FieldcheckRow> rows;
+
+  // The row of the field titled `title` (the last, should several be); nullptr when none is.
+  const FieldcheckRow* row(const std::string& title) const {
+    for (auto at = rows.rbegin(); at != rows.rend(); ++at) {
+      if (at->title == title) return &*at;
+    }
+    return nullptr;
+  }
 };
 
 // Runs the build's tools/fieldcheck on `file` with the trust folder `trust` and, when given,
@@ -104,6 +112,9 @@ struct FixtureRun {
 // time: one makes the fixtures while the others wait for it. Throws when a run fails, with no
 // stamp written.
 void MakeOnce(const std::filesystem::path& root, const std::vector<FixtureRun>& make);
+// The folder `files` under the fixture root `name`, made by MakeOnce with `script`, which takes
+// that folder as its one argument. Callers keep the answer: each call checks the stamp again.
+std::filesystem::path MadeFixtureFiles(const std::string& name, const std::string& script);
 
 // Makes the process's C and C++ locales German (decimal comma), compiling the locale into
 // `scratch` when the system has none installed. False when no German locale could be made.

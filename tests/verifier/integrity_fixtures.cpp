@@ -25,31 +25,21 @@ const std::filesystem::path& IntegrityDir() {
   return folder;
 }
 
-namespace {
-
-// The folder `files` under the fixture root `name`, made once by `script`.
-std::filesystem::path MadeOnce(const char* name, const char* script) {
-  const std::filesystem::path root = std::filesystem::path(testpaths::kFixtureDir) / name;
-  const std::filesystem::path folder = root / "files";
-  testsupport::MakeOnce(root, {{script, {folder.string()}}});
-  return folder;
-}
-
-}  // namespace
-
 const std::filesystem::path& DeclaredTextsDir() {
-  static const std::filesystem::path folder = MadeOnce("declared-texts", "make_declared_texts.py");
+  static const std::filesystem::path folder =
+      testsupport::MadeFixtureFiles("declared-texts", "make_declared_texts.py");
   return folder;
 }
 
 const std::filesystem::path& InvalidSignaturesDir() {
   static const std::filesystem::path folder =
-      MadeOnce("invalid-signatures", "make_invalid_signatures.py");
+      testsupport::MadeFixtureFiles("invalid-signatures", "make_invalid_signatures.py");
   return folder;
 }
 
 const std::filesystem::path& RealToolDir() {
-  static const std::filesystem::path folder = MadeOnce("real-tool-pdfs", "make_real_tool_pdfs.py");
+  static const std::filesystem::path folder =
+      testsupport::MadeFixtureFiles("real-tool-pdfs", "make_real_tool_pdfs.py");
   return folder;
 }
 

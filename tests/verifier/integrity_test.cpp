@@ -23,6 +23,7 @@
 #include "platform/winapi/string_table.h"
 #include "support/test_paths.h"
 #include "tests/keys/forgery_fixtures.h"
+#include "tests/support/invalid_signature_reasons.h"
 #include "tests/support/test_support.h"
 #include "tests/verifier/dokmora_fixtures.h"
 #include "tests/verifier/gui_harness.h"
@@ -657,15 +658,7 @@ TEST(IntegrityCheck, DeclaredTextsShowAsTheFileMeansThem) {
 
 // The reason of each cause, as its string says it.
 std::uint32_t ReasonOf(const std::string& cause) {
-  static const std::map<std::string, std::uint32_t> reasons = {
-      {"no-value", 2600},           {"unreadable", 2601},
-      {"no-signer", 2602},          {"no-certificate", 2603},
-      {"certificate", 2604},        {"digest-algorithm", 2605},
-      {"no-message-digest", 2607},  {"digest-attribute", 2608},
-      {"signature", 2609},          {"signed-digest", 2610},
-      {"signature-or-bytes", 2611}, {"no-embedded-digest", 2612},
-      {"embedded-digest", 2613},    {"imprint", 2614}};
-  return reasons.at(cause);
+  return testsupport::InvalidSignatureReasons().at(cause);
 }
 
 TEST(IntegrityCheck, EveryInvalidSignatureSaysWhy) {

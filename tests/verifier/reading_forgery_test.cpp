@@ -81,10 +81,7 @@ TEST(ReadingForgeries, NoForgeryReadsValid) {
     const Facts facts = keytest::ReadingForgeryFacts(name);
     SCOPED_TRACE(facts.at("cause"));
     const testsupport::FieldcheckRun run = Check(keytest::ReadingForgery(name));
-    const testsupport::FieldcheckRow* field = nullptr;
-    for (const testsupport::FieldcheckRow& row : run.rows) {
-      if (row.title == facts.at("field")) field = &row;
-    }
+    const testsupport::FieldcheckRow* field = run.row(facts.at("field"));
     if (!field) {
       EXPECT_NE(run.exit, 0) << "no line for " << facts.at("field") << ":\n" << run.output;
       continue;

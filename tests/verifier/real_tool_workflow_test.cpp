@@ -13,11 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <mutex>
 
-#include "support/test_paths.h"
 #include "tests/support/test_support.h"
 #include "tests/verifier/gui_harness.h"
+#include "tests/verifier/integrity_fixtures.h"
 #include "verify/shown_text.h"
 
 namespace {
@@ -25,19 +24,11 @@ namespace {
 using namespace verifiertest;
 
 const std::filesystem::path& Folder() {
-  static std::filesystem::path folder;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    const std::filesystem::path root =
-        std::filesystem::path(testpaths::kFixtureDir) / "real-tool-pdfs";
-    folder = root / "files";
-    testsupport::MakeOnce(root, {{"make_real_tool_pdfs.py", {folder.string()}}});
-  });
-  return folder;
+  return RealToolDir();
 }
 
 std::map<std::string, std::string> Facts(const std::string& name) {
-  return testsupport::ReadFacts(Folder() / (name + ".txt"));
+  return FixtureFacts(Folder() / (name + ".txt"));
 }
 
 bool Has(const std::string& text, const std::string& part) {

@@ -48,16 +48,14 @@ std::vector<std::uint8_t> Spoiled(const std::filesystem::path& file) {
 
 TEST(UpdateByteForgeries, EveryShapeIsWritten) {
   const std::vector<std::string> names = keytest::UpdateByteForgeryNames();
-  for (const char* name :
-       {"cs-zero-in-use-unlisted", "cs-zero-free-unlisted", "cs-garbage-between-objects",
-        "cs-entry-elsewhere", "cs-objstm-unlisted", "cs-standard-zero-in-use-unlisted",
-        "cs-prefix-endstream-spoiled"}) {
+  for (const char* name : {"cs-zero-in-use-unlisted", "cs-zero-free-unlisted",
+                           "cs-garbage-between-objects", "cs-entry-elsewhere", "cs-objstm-unlisted",
+                           "cs-standard-zero-in-use-unlisted", "cs-prefix-endstream-spoiled"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
   }
   const std::vector<std::string> honest = keytest::UpdateByteForgeryNames(true);
-  for (const char* name :
-       {"cs-mutool-record", "cs-mutool-record-streams", "cs-mutool-record-linearized",
-        "cs-prefix-length-off"}) {
+  for (const char* name : {"cs-mutool-record", "cs-mutool-record-streams",
+                           "cs-mutool-record-linearized", "cs-prefix-length-off"}) {
     EXPECT_NE(std::find(honest.begin(), honest.end(), name), honest.end()) << name;
   }
 }
@@ -99,10 +97,7 @@ TEST(UpdateByteForgeries, NoneReadsValidAndEachNoteSaysWhere) {
     const auto facts = keytest::UpdateByteForgeryFacts(name);
     SCOPED_TRACE(facts.at("cause"));
     const testsupport::FieldcheckRun run = Check(keytest::UpdateByteForgery(name));
-    const testsupport::FieldcheckRow* field = nullptr;
-    for (const testsupport::FieldcheckRow& row : run.rows) {
-      if (row.title == facts.at("field")) field = &row;
-    }
+    const testsupport::FieldcheckRow* field = run.row(facts.at("field"));
     ASSERT_NE(field, nullptr) << run.output;
     EXPECT_NE(field->status, "0") << field->line;
     std::vector<std::string> said;

@@ -6,8 +6,9 @@
 // print paths, mupdf); none reads status 0, and each note names the page, the widget's
 // rectangle and what it draws. A widget without an appearance of its own (as the honest one),
 // moved over or right beside the signed text, or beside another field's widget into which mupdf
-// writes that field's value, is named too: mupdf writes the record's value into it. Of the two honest records, the one whose widget draws a stroke reads status 1 with
-// that note, the one whose appearance draws nothing status 0.
+// writes that field's value, is named too: mupdf writes the record's value into it. Of the two
+// honest records, the one whose widget draws a stroke reads status 1 with that note, the one whose
+// appearance draws nothing status 0.
 
 #include <gtest/gtest.h>
 
@@ -269,10 +270,8 @@ TEST_F(WidgetForgeries, EachNoteSaysWhatTheWidgetDraws) {
     SCOPED_TRACE(facts.at("cause"));
     const testsupport::FieldcheckRun run = Check(keytest::WidgetForgery(name));
     // The field the update added; another one before it (cs-two) is no concern here.
-    const auto row = std::find_if(run.rows.begin(), run.rows.end(), [&](const auto& candidate) {
-      return candidate.title == facts.at("field");
-    });
-    ASSERT_NE(row, run.rows.end()) << run.output;
+    const testsupport::FieldcheckRow* row = run.row(facts.at("field"));
+    ASSERT_NE(row, nullptr) << run.output;
     const testsupport::FieldcheckRow& field = *row;
     const auto expected = Expected().find(name);
     ASSERT_NE(expected, Expected().end());

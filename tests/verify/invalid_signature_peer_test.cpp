@@ -8,11 +8,10 @@
 
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <string>
 
 #include "platform/winapi/string_table.h"
-#include "support/test_paths.h"
+#include "tests/support/invalid_signature_reasons.h"
 #include "tests/support/test_support.h"
 #include "verify/dokmora_strings.h"
 
@@ -22,14 +21,8 @@ using testsupport::RunCommand;
 using testsupport::ShellQuote;
 
 const std::filesystem::path& Folder() {
-  static std::filesystem::path folder;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    const std::filesystem::path root =
-        std::filesystem::path(testpaths::kFixtureDir) / "invalid-signatures";
-    folder = root / "files";
-    testsupport::MakeOnce(root, {{"make_invalid_signatures.py", {folder.string()}}});
-  });
+  static const std::filesystem::path folder =
+      testsupport::MadeFixtureFiles("invalid-signatures", "make_invalid_signatures.py");
   return folder;
 }
 
@@ -39,17 +32,7 @@ std::map<std::string, std::string> Facts(const std::string& name) {
 
 // The string that says why, for each cause the generator names.
 const std::map<std::string, std::uint32_t>& Reasons() {
-  static const std::map<std::string, std::uint32_t> reasons = {
-      {"no-value", 2600},           {"unreadable", 2601},
-      {"no-signer", 2602},          {"no-certificate", 2603},
-      {"certificate", 2604},        {"digest-algorithm", 2605},
-      {"no-message-digest", 2607},  {"digest-attribute", 2608},
-      {"signature", 2609},          {"signed-digest", 2610},
-      {"signature-or-bytes", 2611}, {"no-embedded-digest", 2612},
-      {"embedded-digest", 2613},    {"imprint", 2614},
-      {"maker-filter", 2615},
-  };
-  return reasons;
+  return testsupport::InvalidSignatureReasons();
 }
 
 // pdfsig's words after "Signature Validation: ", for the file's one signature.

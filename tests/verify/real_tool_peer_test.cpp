@@ -11,13 +11,11 @@
 
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/test_paths.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -26,14 +24,8 @@ using testsupport::RunCommand;
 using testsupport::ShellQuote;
 
 const std::filesystem::path& Folder() {
-  static std::filesystem::path folder;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    const std::filesystem::path root =
-        std::filesystem::path(testpaths::kFixtureDir) / "real-tool-pdfs";
-    folder = root / "files";
-    testsupport::MakeOnce(root, {{"make_real_tool_pdfs.py", {folder.string()}}});
-  });
+  static const std::filesystem::path folder =
+      testsupport::MadeFixtureFiles("real-tool-pdfs", "make_real_tool_pdfs.py");
   return folder;
 }
 
