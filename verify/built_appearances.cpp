@@ -1,11 +1,10 @@
 #include "verify/built_appearances.h"
 
-#include <algorithm>
-#include <cmath>
 #include <optional>
 
 #include "verify/field_widgets.h"
 #include "verify/page_tree.h"
+#include "verify/widget_drawing.h"
 
 namespace {
 
@@ -22,12 +21,11 @@ class Areas {
     const PdfObject* form = Follow(catalog->FindSet("AcroForm"));
     const PdfObject* need =
         form && form->isDictionary() ? Follow(form->FindSet("NeedAppearances")) : nullptr;
-    const bool needAppearances =
-        need && need->kind == PdfObject::Kind::kBoolean && need->boolean;
+    const bool needAppearances = need && need->kind == PdfObject::Kind::kBoolean && need->boolean;
     const PdfObject* pages = catalog->FindSet("Pages");
     if (!pages || !pages->isReference()) return areas;
-    const std::vector<int> order = PageObjects(
-        pages->number, [&](int number) { return file_.Object(number, revision_); });
+    const std::vector<int> order =
+        PageObjects(pages->number, [&](int number) { return file_.Object(number, revision_); });
     for (std::size_t i = 0; i < order.size(); ++i) {
       const PdfObject* page = file_.Object(order[i], revision_);
       const PdfObject* annots = page ? Follow(page->FindSet("Annots")) : nullptr;
@@ -41,10 +39,10 @@ class Areas {
         if (HasNormalAppearance(*annot) && !(needAppearances && IsWidgetAnnotation(*annot))) {
           continue;
         }
-        const std::optional<InkArea> rect = Rect(Follow(annot->FindSet("Rect")));
+        const std::optional<PdfBox> rect = ReadBox(Follow(annot->FindSet("Rect")));
         if (!rect) continue;
-        areas.push_back(*rect);
-        areas.back().page = static_cast<int>(i) + 1;
+        areas.push_back(
+            {static_cast<int>(i) + 1, rect->left, rect->bottom, rect->right, rect->top});
       }
     }
     return areas;
@@ -52,11 +50,7 @@ class Areas {
 
  private:
   // The value itself, or what it refers to; nullptr for none or a null.
-  const PdfObject* Follow(const PdfObject* value) {
-    if (!value) return nullptr;
-    const PdfObject* target = file_.Resolve(*value, revision_);
-    return target && !target->isNull() ? target : nullptr;
-  }
+  const PdfObject* Follow(const PdfObject* value) { return file_.ResolveSet(value, revision_); }
 
   // A normal appearance that readers draw rather than build one: /AP /N a stream, or a
   // dictionary of states in which the state /AS names is a stream.
@@ -71,24 +65,6 @@ class Areas {
     if (!state || state->kind != PdfObject::Kind::kName) return false;
     const PdfObject* look = Follow(normal->FindSet(state->text));
     return look && look->isStream;
-  }
-
-  static std::optional<InkArea> Rect(const PdfObject* array) {
-    if (!array || !array->isArray() || array->items.size() != 4) return std::nullopt;
-    double v[4];
-    for (std::size_t i = 0; i < 4; ++i) {
-      const PdfObject& item = array->items[i];
-      const bool number =
-          item.kind == PdfObject::Kind::kInteger || item.kind == PdfObject::Kind::kReal;
-      if (!number || !std::isfinite(item.real)) return std::nullopt;
-      v[i] = item.real;
-    }
-    InkArea area;
-    area.left = std::min(v[0], v[2]);
-    area.right = std::max(v[0], v[2]);
-    area.bottom = std::min(v[1], v[3]);
-    area.top = std::max(v[1], v[3]);
-    return area;
   }
 
   PdfRevisionReader& file_;

@@ -242,6 +242,11 @@ const PdfObject* PdfRevisionReader::Resolve(const PdfObject& value, int revision
   return Read(value.number, VersionOf(value.number, revision));
 }
 
+const PdfObject* PdfRevisionReader::ResolveSet(const PdfObject* value, int revision) {
+  const PdfObject* target = value ? Resolve(*value, revision) : nullptr;
+  return target && !target->isNull() ? target : nullptr;
+}
+
 std::uint32_t PdfRevisionReader::OdditiesOf(int number, int revision) const {
   const Version version = VersionOf(number, revision);
   if (!version.inUse()) return 0;

@@ -87,6 +87,9 @@ class PdfRevisionReader {
   // `value` itself, or the object it refers to as it stood after `revision` (nullptr then when
   // that cannot be read, or the reference names another generation than the object has).
   const PdfObject* Resolve(const PdfObject& value, int revision);
+  // The same for an entry that may be absent: nullptr also for no value and for a null, which
+  // mean the same as an absent entry.
+  const PdfObject* ResolveSet(const PdfObject* value, int revision);
   // Whether the reference `value` names a generation other than the one object has after
   // `revision`: readers that key objects by number and generation (qpdf) may then find an older
   // object where others (poppler) find none.

@@ -30,17 +30,6 @@ bool IsNumber(const PdfObject& value) {
   return value.kind == PdfObject::Kind::kInteger || value.kind == PdfObject::Kind::kReal;
 }
 
-std::optional<PdfBox> ReadBox(const PdfObject* array) {
-  if (!array || !array->isArray() || array->items.size() != 4) return std::nullopt;
-  double v[4];
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (!IsNumber(array->items[i]) || !std::isfinite(array->items[i].real)) return std::nullopt;
-    v[i] = array->items[i].real;
-  }
-  return PdfBox{std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]),
-                std::max(v[1], v[3])};
-}
-
 class WidgetJudge {
  public:
   WidgetJudge(PdfRevisionReader& file, int revision, const std::vector<int>& fieldObjects)
@@ -94,11 +83,7 @@ class WidgetJudge {
   const PdfObject* Get(int number) { return file_.Object(number, revision_); }
 
   // The value itself, or what it refers to; nullptr for none or a null.
-  const PdfObject* Follow(const PdfObject* value) {
-    if (!value) return nullptr;
-    const PdfObject* target = file_.Resolve(*value, revision_);
-    return target && !target->isNull() ? target : nullptr;
-  }
+  const PdfObject* Follow(const PdfObject* value) { return file_.ResolveSet(value, revision_); }
 
   const PdfObject* Entry(const PdfObject& dictionary, std::string_view key) {
     return Follow(dictionary.FindSet(key));
@@ -376,6 +361,17 @@ std::string Points(double value) {
 }
 
 }  // namespace
+
+std::optional<PdfBox> ReadBox(const PdfObject* array) {
+  if (!array || !array->isArray() || array->items.size() != 4) return std::nullopt;
+  double v[4];
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (!IsNumber(array->items[i]) || !std::isfinite(array->items[i].real)) return std::nullopt;
+    v[i] = array->items[i].real;
+  }
+  return PdfBox{std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]),
+                std::max(v[1], v[3])};
+}
 
 std::vector<WidgetPlace> FieldWidgetPlaces(PdfRevisionReader& file, int revision,
                                            const std::vector<int>& fieldObjects) {

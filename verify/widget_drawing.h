@@ -20,6 +20,7 @@
 // Each widget that stands in a page's /Annots is judged; one that no page shows draws nowhere.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ enum WidgetDrawing : std::uint32_t {
 struct PdfBox {
   double left = 0, bottom = 0, right = 0, top = 0;
 };
+
+// An array of four finite numbers (a /Rect, /BBox or page box) as a box; nothing otherwise.
+std::optional<PdfBox> ReadBox(const PdfObject* array);
 
 // One widget of the field on one page.
 struct WidgetPlace {
