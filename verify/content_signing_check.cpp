@@ -142,6 +142,8 @@ std::string WidgetDrawingText(std::uint32_t drawing) {
       {kWidgetScreenOnly, 2646},
       {kWidgetHiddenFlags, 2647},
       {kWidgetChosenValue, 2651},
+      {kWidgetOtherValue, 2652},
+      {kWidgetChainUnread, 2653},
   };
   std::string words;
   for (const auto& [bit, text] : kWords) {
@@ -152,13 +154,59 @@ std::string WidgetDrawingText(std::uint32_t drawing) {
   return words;
 }
 
+// Where the record's update departs from the signing software's shape, as a sentence.
+std::string OffShapeText(const SigningUpdateChange& change) {
+  using Departure = ShapeDeparture::Kind;
+  const std::string key = ShownText(change.what);
+  switch (static_cast<Departure>(change.from)) {
+    case Departure::kForeignObject:
+      if (change.times > 1) {
+        return FormatText(
+            LoadString(2678),
+            {change.object, Number(static_cast<std::int64_t>(change.times - 1)), key});
+      }
+      return FormatText(LoadString(2674), {change.object, key});
+    case Departure::kUnknownKey:
+      return FormatText(LoadString(2670), {change.object, key});
+    case Departure::kMissingKey:
+      return FormatText(LoadString(2671), {change.object, key});
+    case Departure::kReference:
+      return FormatText(LoadString(2672), {key, change.object});
+    case Departure::kOtherValue:
+      return FormatText(LoadString(2673), {key, change.object});
+    case Departure::kFieldNotWritten:
+      return LoadString(2675);
+    case Departure::kNoUpdate:
+      return LoadString(2676);
+    case Departure::kTrailerKey:
+      return FormatText(LoadString(2677), {key});
+  }
+  return FormatText(LoadString(2674), {change.object, key});
+}
+
 std::string OtherReadingText(const SigningUpdateChange& change) {
   if (change.object > 0) return FormatText(LoadString(2559), {change.object});
   return LoadString(change.from == 1 ? 2560 : 2561);
 }
 
-// One change the record's update made besides attaching its field, as a sentence.
+std::string OneChangeText(const SigningUpdateChange& change);
+
+// One change the record's update made besides attaching its field, as a sentence, said once
+// however many times it was found.
 std::string UpdateChangeText(const SigningUpdateChange& change) {
+  if (change.times <= 1 || change.kind == SigningUpdateChange::Kind::kOffShape) {
+    return OneChangeText(change);
+  }
+  if (change.kind == SigningUpdateChange::Kind::kUnlistedInStream) {
+    return FormatText(LoadString(2596),
+                      {change.what, Number(change.from), Number(change.to), change.object,
+                       Number(static_cast<std::int64_t>(change.times))});
+  }
+  return OneChangeText(change) + " " +
+         FormatText(LoadString(2525), {Number(static_cast<std::int64_t>(change.times))});
+}
+
+std::string OneChangeText(const SigningUpdateChange& change) {
   using Kind = SigningUpdateChange::Kind;
   switch (change.kind) {
     case Kind::kPageContent:
@@ -239,6 +287,8 @@ std::string UpdateChangeText(const SigningUpdateChange& change) {
     case Kind::kUnlistedInStream:
       return FormatText(LoadString(2595),
                         {change.what, Number(change.from), Number(change.to), change.object});
+    case Kind::kOffShape:
+      return OffShapeText(change);
   }
   return FormatText(LoadString(2514), {change.object});
 }

@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -16,10 +17,10 @@ namespace {
 using Change = SigningUpdateChange;
 using Kind = SigningUpdateChange::Kind;
 
-// The form entries that attaching a field may set.
+// The form entry that attaching a field sets: the signing software adds the field to /Fields
+// and nothing else.
 bool IsFormEntryAFieldNeeds(const std::string& key) {
-  return key == "Fields" || key == "SigFlags" || key == "DR" || key == "DA" ||
-         key == "NeedAppearances";
+  return key == "Fields";
 }
 
 // The keys whose values differ between two dictionaries (a null value counting as absent),
@@ -768,15 +769,44 @@ std::size_t AddUnexplainedBytes(PdfRevisionReader& file, int revision,
                            std::to_string(finding.container), finding.from, finding.to});
         break;
     }
+    changes.back().times = finding.times;
   }
   return bytes.unnamed;
+}
+
+bool SameChange(const SigningUpdateChange& a, const SigningUpdateChange& b) {
+  return a.kind == b.kind && a.page == b.page && a.object == b.object && a.what == b.what &&
+         a.from == b.from && a.to == b.to;
+}
+
+// Each change once, counted as many times as it was found, in the order first found.
+void MergeRepeated(std::vector<SigningUpdateChange>& changes) {
+  using Key = std::tuple<Kind, int, int, std::string, std::int64_t, std::int64_t>;
+  std::map<Key, std::size_t> first;
+  std::vector<SigningUpdateChange> merged;
+  merged.reserve(changes.size());
+  for (SigningUpdateChange& change : changes) {
+    const Key key{change.kind, change.page, change.object, change.what, change.from, change.to};
+    const auto [at, fresh] = first.try_emplace(key, merged.size());
+    if (fresh) {
+      merged.push_back(std::move(change));
+    } else {
+      merged[at->second].times += change.times;
+    }
+  }
+  changes = std::move(merged);
 }
 
 }  // namespace
 
 void SigningUpdateFindings::Add(const std::vector<SigningUpdateChange>& more) {
   for (const SigningUpdateChange& change : more) {
-    if (changes.size() < kMostUpdateChangesNamed) {
+    const auto same =
+        std::find_if(changes.begin(), changes.end(),
+                     [&](const SigningUpdateChange& c) { return SameChange(c, change); });
+    if (same != changes.end()) {
+      same->times += change.times;
+    } else if (changes.size() < kMostUpdateChangesNamed) {
       changes.push_back(change);
     } else {
       ++unnamed;
@@ -834,8 +864,16 @@ SigningUpdateFindings CheckSigningUpdate(PdfRevisionReader& file, const Revision
   std::vector<Change> changes;
   if (revision > 1) changes = UpdateCheck(file, history, revision, fieldObjects).Run();
   found.changes.insert(found.changes.end(), changes.begin(), changes.end());
+  // Whatever the update holds beyond the software's one shape is vouched for by nothing, whether
+  // or not a reader is known to draw from it today.
+  for (const ShapeDeparture& departure : CheckRecordUpdateShape(file, revision, fieldObjects)) {
+    found.changes.push_back({Kind::kOffShape, 0, departure.object, departure.key,
+                             static_cast<std::int64_t>(departure.kind)});
+    found.changes.back().times = departure.times;
+  }
   found.changes.insert(found.changes.end(), drawing.begin(), drawing.end());
   const std::size_t bytesUnnamed = AddUnexplainedBytes(file, revision, found.changes);
+  MergeRepeated(found.changes);
   // A forger can make thousands of changes; the verdict names the first of them and counts the
   // rest.
   if (found.changes.size() > kMostUpdateChangesNamed) {

@@ -4,14 +4,15 @@
 // Nothing of that update is signed: the pad signs an image, and in Standard mode the checksum
 // covers the document before the update only. So the update may hold only what attaching the
 // field needs: the field and its widget, their appearance streams, the record's value, and
-// among the objects it redefines only the catalog's form (its /Fields, /SigFlags, /DR, /DA and
-// /NeedAppearances) and the /Annots of the widget's page, each of them only gaining the new
-// field or widget. Anything else it changes, adds or deletes (a page's content, resources or
-// size, the page tree, another field, an object a page draws, an object the document referred
-// to before) is a change made after signing, and the verdict names it. In Standard mode the
-// update must start where the checksummed bytes end. Every byte of the update must be one of its
-// listed objects, its section, a blank or a comment (update_bytes.h): a reader that rebuilds the
-// table from a scan reads whatever else stands there.
+// among the objects it redefines only the catalog's form (its /Fields) and the /Annots of the
+// widget's page, each of them only gaining the new field or widget. Beyond what it changes, the
+// update's objects must be written in the one shape the signing software writes
+// (record_update_shape.h). Anything else it changes, adds or deletes (a page's content, resources
+// or size, the page tree, another field, an object a page draws, an object the document referred to
+// before) is a change made after signing, and the verdict names it. In Standard mode the update
+// must start where the checksummed bytes end. Every byte of the update must be one of its listed
+// objects, its section, a blank or a comment (update_bytes.h): a reader that rebuilds the table
+// from a scan reads whatever else stands there.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "verify/pdf_revision_reader.h"
+#include "verify/record_update_shape.h"
 #include "verify/revision_history.h"
 #include "verify/widget_drawing.h"
 
@@ -79,6 +81,9 @@ struct SigningUpdateChange {
     kValueOverSignedPage,  // on page `page` readers write the field's value into widget
                            // `object` at `what` (WidgetRectText), over or right beside what the
                            // signed page shows
+    // Where the update departs from the one shape the signing software writes
+    // (record_update_shape.h):
+    kOffShape,  // object `object`, its key `what` (`from`: a ShapeDeparture::Kind)
   };
   SigningUpdateChange() = default;
   SigningUpdateChange(Kind kind, int page = 0, int object = 0, std::string what = {},
@@ -90,6 +95,7 @@ struct SigningUpdateChange {
   int object = 0;
   std::string what;
   std::int64_t from = 0, to = 0;
+  std::size_t times = 1;  // how many times the same change was found: it is said once
 };
 
 struct SigningUpdateFindings {
@@ -106,7 +112,8 @@ struct SigningUpdateFindings {
   // the record keeps it).
   std::shared_ptr<const std::vector<WidgetPlace>> widgets;
 
-  // Adds `more` to the changes, named while fewer than kMostUpdateChangesNamed are.
+  // Adds `more` to the changes, named while fewer than kMostUpdateChangesNamed are; one that is
+  // named already counts once more there.
   void Add(const std::vector<SigningUpdateChange>& more);
 };
 

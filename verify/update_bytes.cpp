@@ -142,6 +142,16 @@ class Explainer {
  private:
   void Add(Kind kind, int object, std::size_t from, std::size_t to, std::string header = {},
            int container = 0) {
+    // The same finding again is counted where it was said, not said again.
+    for (UpdateBytesFinding& named : out_.named) {
+      if (named.kind == kind && named.object == object &&
+          named.from == static_cast<std::int64_t>(from) &&
+          named.to == static_cast<std::int64_t>(to) && named.header == header &&
+          named.container == container) {
+        ++named.times;
+        return;
+      }
+    }
     if (out_.named.size() < most_) {
       out_.named.push_back({kind, object, static_cast<std::int64_t>(from),
                             static_cast<std::int64_t>(to), std::move(header), container});

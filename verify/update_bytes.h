@@ -42,6 +42,9 @@ struct UpdateBytesFinding {
   std::int64_t from = 0, to = 0;
   std::string header;  // kUnlistedObject: the header, each number shortened to a few digits
   int container = 0;
+  // How many times the update holds this very finding (an object stream may list one object
+  // many times): each is said once, with its count.
+  std::size_t times = 1;
 };
 
 struct UpdateBytes {

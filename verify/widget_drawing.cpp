@@ -6,15 +6,22 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_set>
 
 #include "verify/field_widgets.h"
 #include "verify/page_tree.h"
 
 namespace {
 
-// Parent chains (of pages and of fields) are followed no deeper than this: readers stop too,
-// and a loop ends the walk.
+// A page's parents are followed no deeper than this: the page tree's own walk stops there, and a
+// loop ends the walk.
 constexpr int kMaxDepth = 64;
+
+// A field's /Parent chain is followed to its end, as poppler follows it, however long; a loop
+// ends it. Beyond this many dictionaries (for one widget, or for all of them together) the walk
+// stops, and the widget is said to show what this check could not read.
+constexpr std::size_t kMostParentsFollowed = 100'000;
+constexpr std::size_t kMostParentStepsInAll = 1'000'000;
 
 // Annotation flags (/F).
 constexpr std::int64_t kInvisible = 1;
@@ -64,7 +71,7 @@ class WidgetJudge {
         WidgetPlace place;
         place.page = static_cast<int>(i) + 1;
         place.object = annot.number;
-        if (const std::optional<PdfBox> rect = ReadBox(Entry(*widget, "Rect"))) {
+        if (const std::optional<PdfBox> rect = Box(Entry(*widget, "Rect"))) {
           place.hasRect = true;
           place.rect = *rect;
         }
@@ -87,6 +94,24 @@ class WidgetJudge {
 
   const PdfObject* Entry(const PdfObject& dictionary, std::string_view key) {
     return Follow(dictionary.FindSet(key));
+  }
+
+  // A box as the most liberal reader reads it: numbers that are references resolved (mupdf
+  // resolves them where poppler refuses the box).
+  std::optional<PdfBox> Box(const PdfObject* array) {
+    if (!array || !array->isArray()) return std::nullopt;
+    if (std::none_of(array->items.begin(), array->items.end(),
+                     [](const PdfObject& item) { return item.isReference(); })) {
+      return ReadBox(array);
+    }
+    PdfObject resolved = *array;
+    for (PdfObject& item : resolved.items) {
+      if (!item.isReference()) continue;
+      const PdfObject* target = Follow(&item);
+      if (!target) return std::nullopt;
+      item = *target;
+    }
+    return ReadBox(&resolved);
   }
 
   void ReadForm() {
@@ -125,9 +150,9 @@ class WidgetJudge {
     const PdfObject* media = Inherited(page, "MediaBox");
     const PdfObject* crop = Inherited(page, "CropBox");
     const PdfObject* rotate = Inherited(page, "Rotate");
-    std::optional<PdfBox> box = ReadBox(media);
+    std::optional<PdfBox> box = Box(media);
     if (!box || box->right <= box->left || box->top <= box->bottom) box = kLetter;
-    if (const std::optional<PdfBox> cut = ReadBox(crop)) {
+    if (const std::optional<PdfBox> cut = Box(crop)) {
       const PdfBox clipped{std::max(box->left, cut->left), std::max(box->bottom, cut->bottom),
                            std::min(box->right, cut->right), std::min(box->top, cut->top)};
       if (clipped.right > clipped.left && clipped.top > clipped.bottom) box = clipped;
@@ -154,16 +179,24 @@ class WidgetJudge {
     return nullptr;
   }
 
-  // The field dictionaries whose entries a widget inherits: its own /Parent chain, which mupdf
-  // and pdf.js follow, and the field and its ancestors as the form's field tree gave them,
-  // which poppler follows. Mostly the same dictionaries; a forger may make them part.
-  std::vector<const PdfObject*> FieldChain(const PdfObject& widget) {
+  // The field dictionaries whose entries a widget inherits: its own /Parent chain to its end,
+  // which mupdf and pdf.js follow (poppler too, without a bound), and the field and its
+  // ancestors as the form's field tree gave them, which poppler follows. Mostly the same
+  // dictionaries; a forger may make them part. `cut` tells whether the chain was longer than
+  // this check follows.
+  std::vector<const PdfObject*> FieldChain(const PdfObject& widget, bool& cut) {
     std::vector<const PdfObject*> chain{&widget};
-    std::set<const PdfObject*> seen{&widget};
+    std::unordered_set<const PdfObject*> seen{&widget};
     const PdfObject* node = &widget;
-    for (int depth = 0; depth < kMaxDepth; ++depth) {
+    cut = false;
+    for (std::size_t depth = 0;; ++depth) {
       const PdfObject* parent = Entry(*node, "Parent");
       if (!parent || !parent->isDictionary() || !seen.insert(parent).second) break;
+      if (depth >= kMostParentsFollowed || parentSteps_ >= kMostParentStepsInAll) {
+        cut = true;
+        break;
+      }
+      ++parentSteps_;
       chain.push_back(parent);
       node = parent;
     }
@@ -204,10 +237,13 @@ class WidgetJudge {
     // appearance it has.
     if (needAppearances_) normal = false;
     valueWritten = !normal;
-    const std::vector<const PdfObject*> chain = FieldChain(widget);
+    bool cut = false;
+    const std::vector<const PdfObject*> chain = FieldChain(widget, cut);
+    if (cut) drawing |= kWidgetChainUnread;
     if (!normal && BuildsOtherwise(widget, chain, characteristics)) {
       drawing |= kWidgetBuiltFromValue;
     }
+    if (HasOtherValue(chain)) drawing |= kWidgetOtherValue;
     // Set by the update that attached the field, it makes readers draw the other fields from
     // their values too, where the signed revision showed their appearances.
     if (needAppearancesAdded_) drawing |= kWidgetBuiltFromValue;
@@ -239,7 +275,8 @@ class WidgetJudge {
     }
     if (const PdfObject* border = Entry(widget, "Border");
         border && border->isArray() && border->items.size() >= 3) {
-      return IsNumber(border->items[2]) ? border->items[2].real : 1;
+      const PdfObject* width = Follow(&border->items[2]);
+      return width && IsNumber(*width) ? width->real : 1;
     }
     return 1;
   }
@@ -273,8 +310,25 @@ class WidgetJudge {
     if (types.size() != 1) return true;
     if (types.count("Tx")) return false;
     if (!types.count("Btn")) return true;
+    // A check box's state is its /AS; without one pdf.js takes the field's value, and draws a
+    // tick of its own where no appearance is named for it.
     const PdfObject* state = Entry(widget, "AS");
+    for (std::size_t i = 0; !state && i < chain.size(); ++i) state = Entry(*chain[i], "V");
     return state && !state->isName("Off");
+  }
+
+  // Whether a dictionary the widget inherits from holds a value (/V) other than the field's own:
+  // readers that take the nearest one up the widget's own chain (mupdf writes it, pdf.js gives
+  // it as the field's value) show what the record is not.
+  bool HasOtherValue(const std::vector<const PdfObject*>& chain) {
+    const PdfObject* field = lineage_.empty() ? nullptr : Get(lineage_.front());
+    const PdfObject* own = field && field->isDictionary() ? field->FindSet("V") : nullptr;
+    for (const PdfObject* node : chain) {
+      if (node == field) continue;
+      const PdfObject* value = node->FindSet("V");
+      if (value && !(own && SameValue(*value, *own))) return true;
+    }
+    return false;
   }
 
   // What the widget's appearance streams draw; `normal` tells whether readers take its normal
@@ -336,7 +390,7 @@ class WidgetJudge {
     } else {
       drawing |= kWidgetUndecodable;
     }
-    if ((drawing & kContentDrawingBits) != 0 && !ReadBox(Entry(stream, "BBox"))) {
+    if ((drawing & kContentDrawingBits) != 0 && !Box(Entry(stream, "BBox"))) {
       drawing |= kWidgetNoBBox;
     }
     if (reference.isReference()) streams_.emplace(reference.number, drawing);
@@ -350,6 +404,7 @@ class WidgetJudge {
   const PdfObject* form_ = nullptr;
   bool needAppearances_ = false, needAppearancesAdded_ = false;
   std::map<int, std::uint32_t> streams_;
+  std::size_t parentSteps_ = 0;  // dictionaries of /Parent chains walked, for all widgets
 };
 
 // `value` truncated toward zero to a whole number of points, as text.

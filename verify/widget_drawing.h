@@ -16,7 +16,11 @@
 //    /NeedAppearances set by the update, which makes readers build the other fields anew too;
 //  - its flags show it alike on screen and in print (/F with Print, without Hidden, NoView,
 //    ToggleNoView and Invisible);
-//  - nothing of it is optional content (/OC).
+//  - nothing of it is optional content (/OC);
+//  - no dictionary it inherits from, up its /Parent chain to its end, holds a value other than
+//    the field's record.
+// Entries are read as the most liberal reader reads them: references resolved wherever a
+// reader resolves them (a /Rect's numbers too), inherited entries from every level.
 // Each widget that stands in a page's /Annots is judged; one that no page shows draws nowhere.
 
 #include <cstdint>
@@ -45,6 +49,10 @@ enum WidgetDrawing : std::uint32_t {
   kWidgetChosenValue = 1u << 18,      // readers write the field's value into it, and that is not
                                       // the record as the signing software writes it
                                       // (record_encoding.h)
+  kWidgetOtherValue = 1u << 19,       // a dictionary it inherits from holds a value (/V) other
+                                      // than the field's record, which readers show
+  kWidgetChainUnread = 1u << 20,      // its /Parent chain is longer than this check follows:
+                                      // readers inherit from dictionaries it did not read
 };
 
 // A rectangle in a page's default user space, normalised (left <= right, bottom <= top).

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/padlib/pad_library_binding.h"
 #include "platform/pdflib/pdf_library_binding.h"
@@ -131,6 +132,36 @@ TEST_F(ContentSigningCheckTest, AValidSignatureSaysWhatItCovers) {
   EXPECT_EQ(c.cs.revisionLength,
             static_cast<std::int32_t>(std::filesystem::file_size(ContentSigned("cs-valid"))));
   EXPECT_EQ(c.cs.contentLength, std::stoi(facts.at("contentLength")));
+}
+
+// A change found many times over (an object stream that holds one object 61 times) is said once,
+// with its count.
+TEST_F(ContentSigningCheckTest, ARepeatedChangeIsSaidOnceWithItsCount) {
+  ContentSigningFindings found;
+  found.verdict = ContentSigningVerdict::kChangedAfterSigning;
+  found.hash2Status = S_OK;
+  found.place.revision = found.place.revisions = 2;
+  found.place.end = found.place.fileLength = 5000;
+  found.place.updateChecked = true;
+  SigningUpdateChange repeated(SigningUpdateChange::Kind::kUnlistedInStream, 0, 999, "61", 1000,
+                               2000);
+  repeated.times = 61;
+  SigningUpdateChange page(SigningUpdateChange::Kind::kPageContent, 1, 3);
+  page.times = 2;
+  found.place.updateChanges = {repeated, page};
+  const std::string text = ContentSigningResultText(ContentSignature{}, found);
+  EXPECT_NE(text.find(FormatText(LoadString(2596), {std::string("61"), std::string("1000"),
+                                                    std::string("2000"), 999, std::string("61")})),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find(FormatText(LoadString(2595), {std::string("61"), std::string("1000"),
+                                                    std::string("2000"), 999})),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(FormatText(LoadString(2501), {1}) + " " +
+                      FormatText(LoadString(2525), {std::string("2")})),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(ContentSigningCheckTest, StandardModeShowsTheDocumentChecksum) {
@@ -691,14 +722,22 @@ TEST_F(ContentSigningCheckTest, WhatTheRecordsUpdateChangesBesidesTheField) {
     EXPECT_TRUE(field.place.updateChecked);
     // A record copied onto another document than it names as the one before signing is said to
     // be so as well (late-object is built on its own first revision).
+    // Where the change writes an object the signing software does not, the departure from its
+    // shape is named beside it.
     std::vector<SigningUpdateChange> changes;
     bool otherDocument = false;
+    std::set<int> offShape;
     for (const SigningUpdateChange& change : field.place.updateChanges) {
       if (change.kind == Kind::kOtherDocumentBefore) {
         otherDocument = true;
+      } else if (change.kind == Kind::kOffShape) {
+        offShape.insert(change.object);
       } else {
         changes.push_back(change);
       }
+    }
+    if (facts.count("object") && c.kind != Kind::kObjectDefinedLate) {
+      EXPECT_EQ(offShape.count(std::stoi(facts.at("object"))), 1u) << verdict.text;
     }
     EXPECT_EQ(otherDocument, std::string(c.name) == "late-object") << verdict.text;
     ASSERT_EQ(changes.size(), 1u) << verdict.text;

@@ -1,5 +1,6 @@
 #include "tests/keys/content_signing_fixtures.h"
 
+#include <fstream>
 #include <mutex>
 
 #include "support/test_paths.h"
@@ -24,6 +25,27 @@ const std::filesystem::path& ContentSigningDir() {
 std::map<std::string, std::string> FieldFacts(const std::string& document,
                                               const std::string& title) {
   return ReadItems(ContentSigningDir() / (document + "." + title + ".txt"));
+}
+
+ForgedFromHonest::ForgedFromHonest(const std::string& root, const std::string& script) {
+  // The forger works from the honest files, which must exist first.
+  const std::filesystem::path honest = ContentSigningDir();
+  const std::filesystem::path folder = std::filesystem::path(testpaths::kFixtureDir) / root;
+  dir_ = folder / "documents";
+  testsupport::MakeOnce(folder, {{script, {honest.string(), dir_.string()}}});
+}
+
+std::vector<std::string> ForgedFromHonest::names() const {
+  std::vector<std::string> names;
+  std::ifstream in(dir_ / "forgeries.txt");
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty()) names.push_back(line);
+  }
+  return names;
+}
+
+std::map<std::string, std::string> ForgedFromHonest::facts(const std::string& name) const {
+  return ReadItems(dir_ / (name + ".txt"));
 }
 
 }  // namespace keytest

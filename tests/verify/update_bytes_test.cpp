@@ -406,6 +406,41 @@ TEST(UpdateBytes, AnObjectStreamHoldsOnlyWhatIsListedThere) {
   }
 }
 
+// An object stream that holds one unlisted object many times is one finding, with its count, in
+// the update's bytes and among the changes of the update.
+TEST(UpdateBytes, ARepeatedFindingIsSaidOnce) {
+  File f;
+  constexpr int kTimes = 61;
+  std::string pairs;
+  for (int i = 0; i < kTimes; ++i) pairs += "999 0 ";
+  const std::string header = "5 0 " + pairs;
+  const std::string objects = header + "<< /FT /Tx /T (Sig) >>";
+  const std::size_t stream =
+      f.Object(8, File::Stream(objects, " /Type /ObjStm /N " + std::to_string(kTimes + 1) +
+                                            " /First " + std::to_string(header.size())));
+  const std::size_t xref = f.XrefStream(9, {{5, 2, 8, 0}, {8, 1, stream, 0}}, true);
+  f.End(xref);
+  const UpdateBytes found = Explain(f.bytes());
+  ASSERT_EQ(found.named.size(), 1u) << Describe(found);
+  EXPECT_EQ(found.named[0].kind, Kind::kUnlistedInStream);
+  EXPECT_EQ(found.named[0].object, 999);
+  EXPECT_EQ(found.named[0].times, static_cast<std::size_t>(kTimes));
+  EXPECT_EQ(found.unnamed, 0u);
+
+  PdfRevisionReader file(f.bytes());
+  const SigningUpdateFindings update =
+      CheckSigningUpdate(file, RevisionHistory{}, 2, {}, DocumentBeforeSigning{});
+  std::size_t said = 0;
+  for (const SigningUpdateChange& change : update.changes) {
+    if (change.kind != SigningUpdateChange::Kind::kUnlistedInStream) continue;
+    ++said;
+    EXPECT_EQ(change.object, 999);
+    EXPECT_EQ(change.times, static_cast<std::size_t>(kTimes));
+  }
+  EXPECT_EQ(said, 1u);
+  EXPECT_EQ(update.unnamed, 0u);
+}
+
 // A forger can write millions of headers: the first are named, the rest counted, and the check
 // of the update counts them among its changes.
 TEST(UpdateBytes, ManyFindingsAreCountedNotKept) {
