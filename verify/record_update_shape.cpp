@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <unordered_set>
 
 #include "verify/page_tree.h"
 
@@ -276,16 +277,24 @@ class ShapeCheck {
       departures_.push_back({Kind::kMissingKey, number, "/P"});
       return;
     }
-    const PdfObject* page = entry->isReference() ? file_.Object(entry->number, k_) : nullptr;
-    const PdfObject* annots = page ? file_.ResolveSet(page->FindSet("Annots"), k_) : nullptr;
-    const bool lists =
-        annots && annots->isArray() &&
-        std::any_of(annots->items.begin(), annots->items.end(), [&](const PdfObject& item) {
-          return item.isReference() && item.number == number;
-        });
+    const bool lists = entry->isReference() && AnnotationsOf(entry->number).count(number) > 0;
     if (!lists || !IsPage(entry->number)) {
       departures_.push_back({Kind::kOtherValue, number, "/P"});
     }
+  }
+
+  // The annotations the page `page` lists, read once for all widgets on it.
+  const std::unordered_set<int>& AnnotationsOf(int page) {
+    auto [found, fresh] = annotations_.try_emplace(page);
+    if (!fresh) return found->second;
+    const PdfObject* object = file_.Object(page, k_);
+    const PdfObject* annots = object ? file_.ResolveSet(object->FindSet("Annots"), k_) : nullptr;
+    if (annots && annots->isArray()) {
+      for (const PdfObject& item : annots->items) {
+        if (item.isReference()) found->second.insert(item.number);
+      }
+    }
+    return found->second;
   }
 
   bool IsPage(int number) {
@@ -477,6 +486,7 @@ class ShapeCheck {
   std::set<int> widgets_, appearances_;
   std::map<std::string, std::size_t> foreignByKeys_;
   std::optional<std::set<int>> pages_;
+  std::map<int, std::unordered_set<int>> annotations_;
   std::vector<ShapeDeparture> departures_;
 };
 
