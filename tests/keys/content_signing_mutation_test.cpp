@@ -1,5 +1,6 @@
 // The field checker's status 0 against three readers the verdict does not use (poppler, mupdf
-// and pdf.js), over mutations of the honest content-signed documents and of their field's widget
+// and pdf.js), over mutations of the honest content-signed documents, of their field's widget,
+// and of the field's tree, the kinds of its values, its type and its entries
 // (tests/fixtures/check_mutations.py): whenever a field reads status 0, every reader draws every
 // page on screen, prints it and extracts its text exactly as it does for the revision before the
 // record's update (or the honest document, whose field mupdf draws a line of the record into).
@@ -7,11 +8,11 @@
 // (tests/fixtures/value_allowance.py): the honest record's value written into a widget without
 // an appearance of its own, on blank paper.
 //
-// The mutations follow from a fixed seed, so a run is repeatable. A few dozen run here; set
-// ORB_MUTATIONS to run that many per document instead (thousands for a search by hand, see the
-// script's text for a long run's command line), and ORB_MUTATION_SEED for other ones. Each case
-// that breaks the rule is printed with its mutation and kept, with a note and the command that
-// replays it, in the test's findings folder under the build's fixtures.
+// The mutations follow from a fixed seed, so a run is repeatable. A few dozen of the whole mix
+// run here; set ORB_MUTATIONS to run that many per document instead (thousands for a search by
+// hand, see the script's text for a long run's command line), and ORB_MUTATION_SEED for other
+// ones. Each case that breaks the rule is printed with its mutation and kept, with a note and the
+// command that replays it, in the test's findings folder under the build's fixtures.
 
 #include <gtest/gtest.h>
 
