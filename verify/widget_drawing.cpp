@@ -71,7 +71,7 @@ class WidgetJudge {
         WidgetPlace place;
         place.page = static_cast<int>(i) + 1;
         place.object = annot.number;
-        if (const std::optional<PdfBox> rect = Box(Entry(*widget, "Rect"))) {
+        if (const std::optional<PdfBox> rect = RectAsMupdfReadsIt(Entry(*widget, "Rect"))) {
           place.hasRect = true;
           place.rect = *rect;
         }
@@ -94,6 +94,33 @@ class WidgetJudge {
 
   const PdfObject* Entry(const PdfObject& dictionary, std::string_view key) {
     return Follow(dictionary.FindSet(key));
+  }
+
+  // A value through a chain of references (an object that is itself a reference), as mupdf
+  // follows them; nullptr where the chain ends in nothing or goes on too long.
+  const PdfObject* Through(const PdfObject* value) {
+    for (int step = 0; value && value->isReference() && step < kMaxDepth; ++step) {
+      value = Follow(value);
+    }
+    return value && value->isReference() ? nullptr : value;
+  }
+
+  // A widget's rectangle as mupdf reads it, the most liberal of the readers, which writes the
+  // field's value into it: the first four items of an array of any length, each followed
+  // through references, a missing one or one that is no number read as 0. Poppler and pdf.js
+  // refuse such a rectangle, mupdf draws there.
+  std::optional<PdfBox> RectAsMupdfReadsIt(const PdfObject* array) {
+    if (!array || !array->isArray()) return std::nullopt;
+    PdfObject rect;
+    rect.kind = PdfObject::Kind::kArray;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const PdfObject* item = i < array->items.size() ? Through(&array->items[i]) : nullptr;
+      PdfObject number;
+      number.kind = PdfObject::Kind::kReal;
+      if (item && IsNumber(*item) && std::isfinite(item->real)) number.real = item->real;
+      rect.items.push_back(number);
+    }
+    return ReadBox(&rect);
   }
 
   // A box as the most liberal reader reads it: numbers that are references resolved (mupdf
