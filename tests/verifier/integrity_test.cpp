@@ -656,6 +656,31 @@ TEST(IntegrityCheck, DeclaredTextsShowAsTheFileMeansThem) {
   }
 }
 
+// A signature changed after signing says so right after its heading (the field, the name, the
+// reason and the time), before the place and the contact it declares.
+TEST(IntegrityCheck, WhatChangedStandsBeforeWhatTheSignatureDeclares) {
+  DialogHarness h("integrity-declared-changed");
+  ASSERT_TRUE(h.Init());
+  testsupport::ScratchDir dir("integrity-declared-changed");
+  std::vector<std::uint8_t> bytes = testsupport::ReadFile(DeclaredTextsDir() / "octal.pdf");
+  const std::string more = "\n% appended after signing\n";
+  bytes.insert(bytes.end(), more.begin(), more.end());
+  testsupport::WriteFile(dir / "octal-appended.pdf", bytes);
+  const auto shown = Check(h, dir / "octal-appended.pdf", {IDYES});
+  ASSERT_EQ(shown.size(), 1u);
+  const std::string& box = shown[0];
+  EXPECT_TRUE(StartsWith(box, "--- C H A N G E D   A F T E R   S I G N I N G ----\n")) << box;
+  const std::string covers = LoadString(2312);
+  const std::size_t changed = box.find(covers.substr(0, covers.find('\n')));
+  const std::size_t time = box.find("\n\nTimestamp: ");
+  const std::size_t location = box.find("\nLocation: ");
+  ASSERT_NE(changed, std::string::npos) << box;
+  ASSERT_NE(location, std::string::npos) << box;
+  EXPECT_LT(time, changed) << box;
+  EXPECT_LT(changed, location) << box;
+  EXPECT_NE(box.find("\nContact: ", location), std::string::npos) << box;
+}
+
 // The reason of each cause, as its string says it.
 std::uint32_t ReasonOf(const std::string& cause) {
   return testsupport::InvalidSignatureReasons().at(cause);
