@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "platform/controls/names_kept_whole.h"
 #include "platform/controls/qt_colorref.h"
 #include "platform/controls/window_beside.h"
 
@@ -124,7 +125,9 @@ QWidget* QtPrompts::parent() const {
 }
 
 int QtPrompts::ShowMessage(std::string_view text, std::string_view caption, unsigned type) {
-  MessageBoxBeside box(icon(type), qs(caption), qs(text), parent(), keepInSight_);
+  // The box wraps its lines: a PDF name in the text stays whole.
+  MessageBoxBeside box(icon(type), qs(caption), controls::NamesKeptWhole(qs(text)), parent(),
+                       keepInSight_);
   const std::vector<int> buttons = MessageBoxButtons(type);
   for (int id : buttons) box.addButton(standardButton(id));
   box.setDefaultButton(standardButton(MessageBoxDefaultButton(type)));

@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "platform/controls/document_view.h"
+#include "platform/controls/names_kept_whole.h"
 #include "platform/controls/window_beside.h"
 #include "platform/winapi/format_text.h"
 #include "platform/winapi/string_table.h"
@@ -75,7 +76,9 @@ class ResultWatch {
  private:
   void Answer(CVerifyContantSigningDlg* dialog) {
     ResultShown seen;
-    seen.text = dialog->findChild<QLabel*>(dokmora::kIdCrcResult)->text().toStdString();
+    // The text as stored: the label shows PDF names with a joiner that keeps them whole.
+    seen.text = controls::WithoutJoiners(dialog->findChild<QLabel*>(dokmora::kIdCrcResult)->text())
+                    .toStdString();
     for (const char* id :
          {dokmora::kIdCrcCheckMark, dokmora::kIdCrcCross, dokmora::kIdCrcWarning}) {
       if (dialog->findChild<QLabel*>(id)->isVisibleTo(dialog)) seen.bitmap = id;
