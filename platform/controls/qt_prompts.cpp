@@ -62,8 +62,9 @@ QMessageBox::Icon icon(unsigned type) {
 class MessageBoxBeside : public QMessageBox {
  public:
   MessageBoxBeside(Icon icon, const QString& caption, const QString& text, QWidget* parent,
-                   std::optional<Rect32> keepInSight)
-      : QMessageBox(icon, caption, text, QMessageBox::NoButton, parent), keep_(keepInSight) {}
+                   std::optional<SightArea> keepInSight)
+      : QMessageBox(icon, caption, text, QMessageBox::NoButton, parent),
+        keep_(std::move(keepInSight)) {}
 
  protected:
   void showEvent(QShowEvent* event) override {
@@ -73,7 +74,7 @@ class MessageBoxBeside : public QMessageBox {
   }
 
  private:
-  std::optional<Rect32> keep_;
+  std::optional<SightArea> keep_;
 };
 
 QStringList filters(const FileDialogRequest& request) {

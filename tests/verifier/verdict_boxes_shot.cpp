@@ -11,6 +11,9 @@
 //   invisible          a signature on no page, then one on the page
 //   invalid-ranges     byte ranges of another shape: "/ByteRange does not name exactly two
 //                      ranges", the name whole on its line
+//   two-pages          a signature across the foot of page 1, a comment added after signing:
+//                      the view scrolls to make room below the mark, off the window's buttons
+//   three-signatures   three signatures across the page, one below the other
 // The fixtures are made as the tests make them. Exit status 0 when every picture was saved.
 
 #include <QAbstractButton>
@@ -88,6 +91,8 @@ int main(int argc, char** argv) {
       {"invalid-signature", verifiertest::InvalidSignaturesDir() / "cms-bad-signature.pdf", 1},
       {"invisible", verifiertest::RealToolDir() / "invisible-then-signed.pdf", 2},
       {"invalid-ranges", verifiertest::ChangedDir() / "three-ranges.pdf", 1},
+      {"two-pages", verifiertest::Document("two-pages-annotated.pdf"), 1},
+      {"three-signatures", verifiertest::Document("signed-three.pdf"), 3},
   };
   int expected = 0, saved = 0;
   for (const Case& c : cases) {
