@@ -33,28 +33,28 @@ void MoveBesideArea(QWidget& window, const SightArea& sight) {
                std::min(centre.y() - size.height() / 2, available.bottom() + 1 - size.height()))};
   const Rect32 screenArea{available.left(), available.top(), available.left() + available.width(),
                           available.top() + available.height()};
-  // The owner's controls: its window above the view that shows the area.
-  Rect32 controls;
+  // The owner's buttons: its window above the view that shows the area.
+  Rect32 buttons;
   if (owner && !sight.view.IsEmpty()) {
     const QRect frame = owner->frameGeometry();
-    controls = {frame.left(), frame.top(), frame.left() + frame.width(), sight.view.top};
+    buttons = {frame.left(), frame.top(), frame.left() + frame.width(), sight.view.top};
   }
   const int w = size.width(), h = size.height();
   std::optional<Point32> at =
-      ClearPlace(w, h, keep, screenArea, preferred, kGapBesideArea, controls);
+      ClearPlace(w, h, keep, screenArea, preferred, kGapBesideArea, buttons);
   if (!at && sight.scroll) {
     // No room beside the area: the view scrolls to make some, the smaller move first, and
     // scrolls back where no move gives any.
     for (const std::int32_t dy :
-         ScrollsMakingRoom(h, keep, sight.view, screenArea, kGapBesideArea, controls)) {
+         ScrollsMakingRoom(h, keep, sight.view, screenArea, kGapBesideArea, buttons)) {
       const std::optional<Rect32> moved = sight.scroll(dy);
       if (!moved) continue;
-      at = ClearPlace(w, h, *moved, screenArea, preferred, kGapBesideArea, controls);
+      at = ClearPlace(w, h, *moved, screenArea, preferred, kGapBesideArea, buttons);
       if (at) break;
     }
     if (!at) sight.scroll(0);
   }
-  if (!at) at = PlaceBeside(w, h, keep, screenArea, preferred, kGapBesideArea, controls);
+  if (!at) at = PlaceBeside(w, h, keep, screenArea, preferred, kGapBesideArea, buttons);
   window.move(at->x, at->y);
 }
 
