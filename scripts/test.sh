@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the project twice and runs every test:
+# Installs what is needed (the tests' tools and pdf.js too: install-deps.sh --tests), builds the
+# project three times and runs every test:
 #   build/sanitize: the headless libraries, their tests and the fuzz targets, built with clang,
 #                   AddressSanitizer and UndefinedBehaviorSanitizer; each fuzz target runs for
 #                   ORB_FUZZ_SECONDS (default 30) on its seed corpus;
 #   build/tsan:     the analyser's comparison worker and its test alone (tests/analyzer/tsan),
 #                   built with clang and ThreadSanitizer;
 #   build/main:     everything, built normally, with the GUI, OpenGL and peer tests.
+# Each build shows its progress while it runs; its full output is in <dir>.build.log.
 # Exits non-zero when any build or test fails. The last lines are CTest's summary.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-./scripts/install-deps.sh || exit 1
+# shellcheck source=scripts/progress.sh
+source scripts/progress.sh
+
+./scripts/install-deps.sh --tests || exit 1
 
 jobs=$(nproc)
 fuzz_seconds=${ORB_FUZZ_SECONDS:-30}
@@ -23,9 +28,10 @@ configure_and_build() {  # <dir> <cmake args...>
 configure_and_build_from() {  # <source dir> <build dir> <cmake args...>
   local source=$1 dir=$2
   shift 2
-  cmake -S "$source" -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 ||
+  run_step "configuring $dir" "$dir.configure.log" cmake -S "$source" -B "$dir" -G Ninja "$@" ||
     { cat "$dir.configure.log"; return 1; }
-  cmake --build "$dir" -j "$jobs" >"$dir.build.log" 2>&1 ||
+  run_step "building $dir (log: $dir.build.log)" "$dir.build.log" \
+    cmake --build "$dir" -j "$jobs" ||
     { grep -vE '^\[[0-9]+/[0-9]+\] ' "$dir.build.log" | tail -n 200; return 1; }
 }
 

@@ -185,10 +185,7 @@ HRESULT CDokmoraDlg::VerifyContentSigning(const QString& path, int& count) {
     dialog->documentPath = documentPath_;
     dialog->fieldTitle = Q16(field.title);
     dialog->imagePdf = &imagePdf;
-    if (const std::optional<QRect> mark = view_->highlightsScreenRect()) {
-      dialog->keepInSight = Rect32{mark->left(), mark->top(), mark->left() + mark->width(),
-                                   mark->top() + mark->height()};
-    }
+    dialog->keepInSight = view_->marksSightArea();
     int answer = IDCANCEL;
     {
       LiftedWaitCursor lifted;

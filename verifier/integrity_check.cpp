@@ -156,10 +156,8 @@ HRESULT CDokmoraDlg::VerifySignatureFields(const QString& path, int& shown, bool
     ++shown;
 
     Rect32 rect;
-    std::optional<QRect> mark;
     if (page >= 1 && SUCCEEDED(GetFieldViewRect(i, rect))) {
       view_->HighlightRect(page, rect.left, rect.top, rect.right, rect.bottom, 1);
-      mark = view_->highlightScreenRect();
     }
 
     // A field whose signature the document lost was signed: it is no unsigned field, and it
@@ -174,11 +172,9 @@ HRESULT CDokmoraDlg::VerifySignatureFields(const QString& path, int& shown, bool
       result = verdict.result;
       text = FieldVerdictText(Utf16ToUtf8(title), verdict);
     }
-    // The box leaves the marked field in sight: the user sees which field it is about.
-    if (mark) {
-      prompts_.KeepInSight(Rect32{mark->left(), mark->top(), mark->left() + mark->width(),
-                                  mark->top() + mark->height()});
-    }
+    // The box leaves the marked field in sight, so the user sees which field it is about, and
+    // stays off the window's buttons.
+    prompts_.KeepInSight(view_->marksSightArea());
     const int answer = ShowProductMessage(prompts_, text, MB_YESNO | MB_ICONQUESTION);
     prompts_.KeepInSight(std::nullopt);
     view_->ClearHighlight();

@@ -10,6 +10,7 @@
 
 #include "graph/dialog_units.h"
 #include "platform/controls/document_view.h"
+#include "platform/controls/names_kept_whole.h"
 #include "platform/controls/window_beside.h"
 #include "platform/winapi/prompts.h"
 #include "verifier/app_icon.h"
@@ -159,7 +160,7 @@ void CVerifyContantSigningDlg::OnInitDialog() {
   scheme_->setText(Qs(FormatString(kRsaScheme, {rsaScheme.toStdString()})));
   algorithm_->setText(Qs(FormatString(kHashAlgorithm, {docAlgorithm.toStdString()})));
   time_->setText(signTime);
-  result_->setText(Shown(resultText));
+  result_->setText(controls::NamesKeptWhole(Shown(resultText)));
 
   // Green only for a valid signature whose pad a trusted maker vouches for; yellow for a valid
   // signature of an unverified pad or a document changed after signing; red otherwise.

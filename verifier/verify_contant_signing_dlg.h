@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/winapi/hresult.h"
+#include "platform/winapi/sight_area.h"
 #include "signdata/rect32.h"
 #include "verifier/core/signed_revision.h"
 #include "verify/content_signing_check.h"
@@ -61,9 +62,10 @@ class CVerifyContantSigningDlg : public QDialog {
   QString fieldTitle;
   // The PDF of the rendered image; null or empty when no image was made. It outlives the dialog.
   const std::vector<std::uint8_t>* imagePdf = nullptr;
-  // The part of the screen that shows the field's mark in the main window (global pixels), which
-  // the dialog leaves in sight where the screen has room beside it.
-  std::optional<Rect32> keepInSight;
+  // The part of the screen that shows the field's marks in the main window (global pixels), with
+  // the main window's view that shows them, which the dialog leaves in sight where the screen has
+  // room beside them, off the main window's buttons (controls::MoveBesideArea).
+  std::optional<SightArea> keepInSight;
 
   // OnInitDialog, then the modal loop: IDOK for Next, IDCANCEL for Cancel or the close box.
   int DoModal();

@@ -44,7 +44,7 @@ class CursorFreePrompts : public IPrompts {
  public:
   explicit CursorFreePrompts(IPrompts& inner) : inner_(inner) {}
 
-  void KeepInSight(std::optional<Rect32> area) override { inner_.KeepInSight(area); }
+  void KeepInSight(std::optional<SightArea> area) override { inner_.KeepInSight(std::move(area)); }
   int ShowMessage(std::string_view text, std::string_view caption, unsigned type) override {
     Lifted lifted;
     return inner_.ShowMessage(text, caption, type);

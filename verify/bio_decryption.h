@@ -60,8 +60,9 @@ HRESULT DecryptBioDataWithStoreCertificate(const crypto::StoreCertificate& certi
                                            std::vector<std::uint8_t>& out,
                                            crypto::BlockReadings* readings = nullptr);
 
-// Block decryption (PKCS #1 v1.5, then OAEP from the first block that needs it; bytes after
-// the last whole block are ignored) with the private key of a PKCS #12 file. The key used is
+// Block decryption (PKCS #1 v1.5, then OAEP from the first block that needs it, and OAEP for a
+// block that passes its check whatever its v1.5 reading: crypto::PrivateKey; bytes after the
+// last whole block are ignored) with the private key of a PKCS #12 file. The key used is
 // the one whose certificate matches it. `out` is empty on failure.
 HRESULT RsaDecryptWithPkcs12(std::span<const std::uint8_t> data,
                              std::span<const std::uint8_t> pkcs12, std::u16string_view password,

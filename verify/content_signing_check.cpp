@@ -479,6 +479,7 @@ std::vector<std::string> Notes(const ContentSignature& cs, const ContentSigningF
 
   // Where the record was written, what its update changed besides the field, and what was
   // added after it.
+  const std::size_t changesFrom = lines.size();
   const ContentSigningPlace& place = found.place;
   if (found.verdict == ContentSigningVerdict::kChangedAfterSigning) {
     line(LoadString(kValidForWhatItCovers));
@@ -533,6 +534,11 @@ std::vector<std::string> Notes(const ContentSignature& cs, const ContentSigningF
     line(FormatText(LoadString(kRevisionLengthDiffers),
                     {Number(cs.revisionLength), Number(place.end)}));
   }
+  // What changed stands right after the heading (and the blank line that sets the notes apart),
+  // where it is read without scrolling; the checksum and what the signature covers follow it.
+  const std::size_t first = found.standardMode ? 0 : 1;
+  std::rotate(lines.begin() + static_cast<std::ptrdiff_t>(first),
+              lines.begin() + static_cast<std::ptrdiff_t>(changesFrom), lines.end());
 
   // Whether the pad's certificate comes from a trusted pad maker.
   if (found.padCertificate == PadCertificateCheck::kUntrusted) {

@@ -119,10 +119,11 @@ ContentSigningLine ContentSigningFieldLine(const ContentSigningFieldRecord& fiel
 std::u16string GroupedChecksum(std::u16string checksum);
 
 // The result text of the dialog, in the string table's language: the verdict heading with the
-// field name, the signer, "n/a" as reason and the signing time; in Standard mode the checksum
-// block; then what the signature covers and why a verdict is not VALID, the revision the record
-// was written in with what follows it, and whether the pad's certificate comes from a trusted pad
-// maker.
+// field name, the signer, "n/a" as reason and the signing time; then what changed after signing
+// (what the record's update changed besides the field, the revision the record was written in
+// with what follows it), read first; in Standard mode the checksum block; what the signature
+// covers and why a verdict is not VALID; and whether the pad's certificate comes from a trusted
+// pad maker.
 std::string ContentSigningResultText(const ContentSignature& cs,
                                      const ContentSigningFindings& findings);
 

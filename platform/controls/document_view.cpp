@@ -4,9 +4,11 @@
 #include <QFileInfo>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "platform/controls/core/page_mark.h"
@@ -192,6 +194,32 @@ std::optional<QRect> CKvimgctlctrl1::seenOnScreen(const QRect& mark) const {
   const QRect seen = mark.adjusted(-frame, -frame, frame, frame).intersected(viewport()->rect());
   if (seen.isEmpty()) return std::nullopt;
   return QRect(viewport()->mapToGlobal(seen.topLeft()), seen.size());
+}
+
+namespace {
+
+Rect32 ToRect32(const QRect& r) {
+  return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+}  // namespace
+
+std::optional<SightArea> CKvimgctlctrl1::marksSightArea() {
+  const std::optional<QRect> seen = highlightsScreenRect();
+  if (!seen) return std::nullopt;
+  SightArea sight(ToRect32(*seen));
+  sight.view = ToRect32(QRect(viewport()->mapToGlobal(QPoint(0, 0)), viewport()->size()));
+  const int origin = verticalScrollBar()->value();
+  sight.scroll = [view = QPointer<CKvimgctlctrl1>(this),
+                  origin](std::int32_t dy) -> std::optional<Rect32> {
+    if (!view) return std::nullopt;
+    const qint64 to = std::clamp<qint64>(qint64{origin} + dy, 0, INT32_MAX);
+    view->verticalScrollBar()->setValue(static_cast<int>(to));
+    const std::optional<QRect> now = view->highlightsScreenRect();
+    if (!now) return std::nullopt;
+    return ToRect32(*now);
+  };
+  return sight;
 }
 
 QRect CKvimgctlctrl1::pageViewportRect(int page) const {

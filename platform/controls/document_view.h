@@ -23,6 +23,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/winapi/sight_area.h"
+
 class DocumentPages;
 
 class CKvimgctlctrl1 : public QAbstractScrollArea {
@@ -93,6 +95,11 @@ class CKvimgctlctrl1 : public QAbstractScrollArea {
   // The same for every mark at once: the smallest rectangle that holds what the user sees of
   // each of them.
   std::optional<QRect> highlightsScreenRect() const;
+  // What a box about the marks must leave in sight: what the user sees of them
+  // (highlightsScreenRect), the part of the screen the view shows them in, and a scroll of the
+  // view from where it stands now (SightArea::scroll), with which the box makes room beside
+  // them. Nothing when no mark shows.
+  std::optional<SightArea> marksSightArea();
   // The page's area in viewport pixels (page from 1); empty for a page not laid out.
   QRect pageViewportRect(int page) const;
 

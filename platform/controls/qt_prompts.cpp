@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "platform/controls/names_kept_whole.h"
 #include "platform/controls/qt_colorref.h"
 #include "platform/controls/window_beside.h"
 
@@ -61,8 +62,9 @@ QMessageBox::Icon icon(unsigned type) {
 class MessageBoxBeside : public QMessageBox {
  public:
   MessageBoxBeside(Icon icon, const QString& caption, const QString& text, QWidget* parent,
-                   std::optional<Rect32> keepInSight)
-      : QMessageBox(icon, caption, text, QMessageBox::NoButton, parent), keep_(keepInSight) {}
+                   std::optional<SightArea> keepInSight)
+      : QMessageBox(icon, caption, text, QMessageBox::NoButton, parent),
+        keep_(std::move(keepInSight)) {}
 
  protected:
   void showEvent(QShowEvent* event) override {
@@ -72,7 +74,7 @@ class MessageBoxBeside : public QMessageBox {
   }
 
  private:
-  std::optional<Rect32> keep_;
+  std::optional<SightArea> keep_;
 };
 
 QStringList filters(const FileDialogRequest& request) {
@@ -124,7 +126,9 @@ QWidget* QtPrompts::parent() const {
 }
 
 int QtPrompts::ShowMessage(std::string_view text, std::string_view caption, unsigned type) {
-  MessageBoxBeside box(icon(type), qs(caption), qs(text), parent(), keepInSight_);
+  // The box wraps its lines: a PDF name in the text stays whole.
+  MessageBoxBeside box(icon(type), qs(caption), controls::NamesKeptWhole(qs(text)), parent(),
+                       keepInSight_);
   const std::vector<int> buttons = MessageBoxButtons(type);
   for (int id : buttons) box.addButton(standardButton(id));
   box.setDefaultButton(standardButton(MessageBoxDefaultButton(type)));

@@ -13,8 +13,9 @@ class QtPrompts : public IPrompts {
   void setOwner(QWidget* owner) { owner_ = owner; }
 
   // A message box shown while an area is to stay in sight stands where it would stand when it
-  // leaves that area uncovered, else beside it (see controls::PlaceBeside).
-  void KeepInSight(std::optional<Rect32> area) override { keepInSight_ = area; }
+  // leaves that area uncovered, else beside it, off the controls of the window that shows the
+  // area (see controls::MoveBesideArea).
+  void KeepInSight(std::optional<SightArea> area) override { keepInSight_ = std::move(area); }
   int ShowMessage(std::string_view text, std::string_view caption, unsigned type) override;
   std::optional<std::string> ChooseOpenFile(const FileDialogRequest& request) override;
   std::optional<std::string> ChooseSaveFile(const FileDialogRequest& request) override;
@@ -33,5 +34,5 @@ class QtPrompts : public IPrompts {
   QWidget* parent() const;
   std::optional<QString> runFileDialog(const FileDialogRequest& request, bool save);
   QPointer<QWidget> owner_;
-  std::optional<Rect32> keepInSight_;
+  std::optional<SightArea> keepInSight_;
 };

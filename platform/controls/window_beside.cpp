@@ -9,7 +9,8 @@
 
 namespace controls {
 
-void MoveBesideArea(QWidget& window, const Rect32& keep) {
+void MoveBesideArea(QWidget& window, const SightArea& sight) {
+  const Rect32& keep = sight.area;
   const QRect area(QPoint(keep.left, keep.top), QPoint(keep.right - 1, keep.bottom - 1));
   QScreen* screen = QGuiApplication::screenAt(area.center());
   if (!screen) screen = window.screen();
@@ -32,9 +33,29 @@ void MoveBesideArea(QWidget& window, const Rect32& keep) {
                std::min(centre.y() - size.height() / 2, available.bottom() + 1 - size.height()))};
   const Rect32 screenArea{available.left(), available.top(), available.left() + available.width(),
                           available.top() + available.height()};
-  const Point32 at =
-      PlaceBeside(size.width(), size.height(), keep, screenArea, preferred, kGapBesideArea);
-  window.move(at.x, at.y);
+  // The owner's buttons: its window above the view that shows the area.
+  Rect32 buttons;
+  if (owner && !sight.view.IsEmpty()) {
+    const QRect frame = owner->frameGeometry();
+    buttons = {frame.left(), frame.top(), frame.left() + frame.width(), sight.view.top};
+  }
+  const int w = size.width(), h = size.height();
+  std::optional<Point32> at =
+      ClearPlace(w, h, keep, screenArea, preferred, kGapBesideArea, buttons);
+  if (!at && sight.scroll) {
+    // No room beside the area: the view scrolls to make some, the smaller move first, and
+    // scrolls back where no move gives any.
+    for (const std::int32_t dy :
+         ScrollsMakingRoom(h, keep, sight.view, screenArea, kGapBesideArea, buttons)) {
+      const std::optional<Rect32> moved = sight.scroll(dy);
+      if (!moved) continue;
+      at = ClearPlace(w, h, *moved, screenArea, preferred, kGapBesideArea, buttons);
+      if (at) break;
+    }
+    if (!at) sight.scroll(0);
+  }
+  if (!at) at = PlaceBeside(w, h, keep, screenArea, preferred, kGapBesideArea, buttons);
+  window.move(at->x, at->y);
 }
 
 }  // namespace controls

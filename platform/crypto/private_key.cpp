@@ -145,7 +145,6 @@ BlockDecryption PrivateKey::DecryptBlocksV15ThenOaep(std::span<const std::uint8_
   result.plaintext.resize(count * blockLength);
   std::size_t written = 0;
   bool oaepFirst = false;
-  const std::size_t fullV15Block = blockLength > 11 ? blockLength - 11 : 0;
   SecureBytes oaepReading(blockLength);
   for (std::size_t i = 0; i < count; ++i) {
     const auto block = data.subspan(i * blockLength, blockLength);
@@ -153,8 +152,9 @@ BlockDecryption PrivateKey::DecryptBlocksV15ThenOaep(std::span<const std::uint8_
     const std::size_t capacity = result.plaintext.size() - written;
     std::optional<std::size_t> length =
         decrypt(oaepFirst ? oaep.get() : v15.get(), block, out, capacity);
-    if (length && !oaepFirst && (i + 1 == count || *length != fullV15Block)) {
-      // A v1.5 reading without the form of a filled block may be an OAEP block in disguise.
+    if (length && !oaepFirst) {
+      // Any v1.5 reading may be an OAEP block in disguise, a filled one too: a block that
+      // passes the OAEP check is an OAEP block, whatever it reads as under v1.5.
       if (const std::optional<std::size_t> oaepLength =
               decrypt(oaep.get(), block, oaepReading.data(), oaepReading.size())) {
         std::copy_n(oaepReading.data(), *oaepLength, out);

@@ -45,11 +45,12 @@ class PrivateKey {
   // the remaining blocks. A block that fails both fails the whole. Where OpenSSL offers implicit
   // rejection for v1.5 it is switched off, so a bad padding is an error and never random bytes.
   // No whole block at all is a failure.
-  // An OAEP block passes the v1.5 check by chance about once in 400 blocks, and then reads as
-  // garbage. Data cut into blocks fill every block but the last, so a v1.5 reading only counts
-  // at once when it fills its block (modulus length - 11 bytes) and is not the last; any other
-  // v1.5 reading is tried with OAEP too, which wins when it decodes (a v1.5 block decodes as
-  // OAEP practically never).
+  // One change from that order: an OAEP block passes the v1.5 check by chance about once in 400
+  // blocks (its v1.5 reading then garbage, of any length up to a filled block), while a v1.5
+  // block passes the OAEP check practically never (the check holds a 160-bit hash). So a block
+  // that v1.5 reads is tried with OAEP too, and a block that passes the OAEP check is read as
+  // OAEP, whatever its v1.5 reading; every other block keeps the order above. The OAEP try costs
+  // one more private key operation for each block read as v1.5.
   // With `readings`, a block already read with this key under a padding is not deciphered
   // again (block_readings.h).
   BlockDecryption DecryptBlocksV15ThenOaep(std::span<const std::uint8_t> data,

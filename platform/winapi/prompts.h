@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/winapi/sight_area.h"
 #include "signdata/rect32.h"
 
 // Message box types and results, with their Windows values.
@@ -76,9 +77,10 @@ class IPrompts {
   virtual ~IPrompts() = default;
 
   // The part of the screen (global pixels) that the message boxes shown from now on must leave
-  // in sight, such as the mark of the field a message is about; nothing to place them as usual.
-  // Prompts that show nothing on a screen only take note of it.
-  virtual void KeepInSight(std::optional<Rect32> area) { (void)area; }
+  // in sight, such as the mark of the field a message is about, with the view that shows it
+  // where there is one (sight_area.h); nothing to place them as usual. Prompts that show nothing
+  // on a screen only take note of it.
+  virtual void KeepInSight(std::optional<SightArea> area) { (void)area; }
 
   // Shows a modal message box; returns the IDxxx of the button chosen (closing the box counts
   // as IDCANCEL where the type has a Cancel button, else as the only or default button).

@@ -37,7 +37,9 @@ class ScriptedPrompts : public IPrompts {
   std::vector<std::string> messageTexts() const;
   void clear() { shown_.clear(); }
 
-  void KeepInSight(std::optional<Rect32> area) override { inSight_ = area; }
+  void KeepInSight(std::optional<SightArea> area) override {
+    inSight_ = area ? std::optional<Rect32>(area->area) : std::nullopt;
+  }
   int ShowMessage(std::string_view text, std::string_view caption, unsigned type) override;
   std::optional<std::string> ChooseOpenFile(const FileDialogRequest& request) override;
   std::optional<std::string> ChooseSaveFile(const FileDialogRequest& request) override;

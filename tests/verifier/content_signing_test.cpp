@@ -10,12 +10,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <algorithm>
 #include <cctype>
 #include <deque>
 #include <sstream>
 
 #include "platform/controls/document_view.h"
+#include "platform/controls/names_kept_whole.h"
 #include "platform/controls/window_beside.h"
 #include "platform/winapi/format_text.h"
 #include "platform/winapi/string_table.h"
@@ -23,6 +26,7 @@
 #include "support/test_paths.h"
 #include "tests/keys/content_signing_fixtures.h"
 #include "tests/keys/key_fixtures.h"
+#include "tests/keys/update_byte_forgery_fixtures.h"
 #include "tests/keys/widget_forgery_fixtures.h"
 #include "tests/support/test_support.h"
 #include "tests/verifier/gui_harness.h"
@@ -49,6 +53,12 @@ struct ResultShown {
   std::size_t marks = 0;     // how many rectangles it kept marked
   QImage picture;
   std::uint32_t revisionLength = 0;  // what "Save revision..." saves
+  // The text as laid out: its font, interaction and the part of the scrolling area it is seen
+  // through at the dialog's size, without scrolling.
+  QFont font;
+  Qt::TextInteractionFlags interaction;
+  QSize seenArea;
+  int scrolled = 0;
 };
 
 // Answers every result dialog that opens with the next scripted answer (Cancel once they run
@@ -66,7 +76,9 @@ class ResultWatch {
  private:
   void Answer(CVerifyContantSigningDlg* dialog) {
     ResultShown seen;
-    seen.text = dialog->findChild<QLabel*>(dokmora::kIdCrcResult)->text().toStdString();
+    // The text as stored: the label shows PDF names with a joiner that keeps them whole.
+    seen.text = controls::WithoutJoiners(dialog->findChild<QLabel*>(dokmora::kIdCrcResult)->text())
+                    .toStdString();
     for (const char* id :
          {dokmora::kIdCrcCheckMark, dokmora::kIdCrcCross, dokmora::kIdCrcWarning}) {
       if (dialog->findChild<QLabel*>(id)->isVisibleTo(dialog)) seen.bitmap = id;
@@ -81,6 +93,13 @@ class ResultWatch {
     seen.fieldMarked = harness_.dlg().view()->highlightViewportRect().has_value();
     seen.marks = harness_.dlg().view()->highlightViewportRects().size();
     seen.revisionLength = dialog->revisionLength;
+    auto* label = dialog->findChild<QLabel*>(dokmora::kIdCrcResult);
+    seen.font = label->font();
+    seen.interaction = label->textInteractionFlags();
+    if (auto* area = dialog->findChild<QScrollArea*>()) {
+      seen.seenArea = area->viewport()->size();
+      seen.scrolled = area->verticalScrollBar()->value();
+    }
     QApplication::processEvents();
     seen.picture = dialog->grab().toImage();
     log_.events.push_back("result " + seen.text.substr(0, seen.text.find('\n')));
@@ -273,6 +292,82 @@ TEST_F(ContentSigningCheck, VerdictsAndBitmaps) {
     EXPECT_TRUE(Contains(shown[0].text, c.part)) << shown[0].text;
     EXPECT_TRUE(shown[0].image);
     EXPECT_TRUE(h.messages().empty());
+  }
+}
+
+// The height a text takes when laid out as the result label lays it out, `width` pixels wide.
+int LaidOutHeight(const ResultShown& shown, const std::string& text, int width) {
+  QLabel probe;
+  probe.setFont(shown.font);
+  probe.setWordWrap(true);
+  probe.setTextInteractionFlags(shown.interaction);
+  probe.setText(QString::fromStdString(text));
+  return probe.heightForWidth(width);
+}
+
+// The part of a verdict text before what explains the comparison of the document (the checksum
+// to compare with the image, or that the bytes are not compared): its heading and the finding.
+std::string BeforeTheChecksum(const std::string& text) {
+  const std::string label = LoadString(2095);
+  const std::string checksum = label.substr(label.find("%s") + 2);
+  std::size_t end = text.find(checksum);
+  if (end != std::string::npos) {
+    end = text.rfind('\n', end);
+  } else {
+    end = text.find(LoadString(2429));
+  }
+  return end == std::string::npos ? text : text.substr(0, end);
+}
+
+// The text up to the end of the first thing the record's update changed besides the field (the
+// line after "The update that added this field changed more than the field needs:"), or up to
+// the checksum where the update changed nothing more.
+std::string UpToTheFirstChange(const std::string& text) {
+  const std::size_t more = text.find(LoadString(2500));
+  if (more == std::string::npos) return BeforeTheChecksum(text);
+  const std::size_t first = text.find('\n', more);
+  if (first == std::string::npos) return text;
+  return text.substr(0, text.find('\n', first + 1));
+}
+
+// Every field that reads CHANGED AFTER SIGNING in the widget forgeries and the update-byte
+// forgeries says what changed right after its heading, before the checksum and what the
+// signature covers; and the first thing its update changed (the widget, its page and rectangle
+// and what it draws; what the update holds) stands in the part of the text area seen at the
+// dialog's size, without scrolling.
+TEST_F(ContentSigningCheck, WhatChangedIsReadWithoutScrolling) {
+  DialogHarness h("cs-finding-in-sight", Settings());
+  ASSERT_TRUE(h.Init());
+  std::vector<std::filesystem::path> forgeries;
+  for (const std::string& name : keytest::WidgetForgeryNames()) {
+    if (keytest::WidgetForgeryFacts(name).count("honest") == 0) {
+      forgeries.push_back(keytest::WidgetForgery(name));
+    }
+  }
+  for (const std::string& name : keytest::UpdateByteForgeryNames()) {
+    forgeries.push_back(keytest::UpdateByteForgery(name));
+  }
+  ASSERT_FALSE(forgeries.empty());
+  for (const std::filesystem::path& document : forgeries) {
+    SCOPED_TRACE(document.filename().string());
+    const std::vector<ResultShown> shown = CheckFile(h, document);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(FirstLine(shown[0].text), kChangedHead);
+    for (const ResultShown& r : shown) {
+      if (FirstLine(r.text) != kChangedHead) continue;
+      const std::string finding = BeforeTheChecksum(r.text);
+      EXPECT_TRUE(Contains(finding, LoadString(2453))) << r.text;
+      if (Contains(r.text, LoadString(2500))) {
+        EXPECT_TRUE(Contains(finding, LoadString(2500))) << r.text;
+      }
+      EXPECT_TRUE(Contains(r.text.substr(finding.size()), LoadString(2421))) << r.text;
+      ASSERT_GT(r.seenArea.height(), 0);
+      EXPECT_EQ(r.scrolled, 0);
+      const std::string first = UpToTheFirstChange(r.text);
+      EXPECT_LE(LaidOutHeight(r, first, r.seenArea.width()), r.seenArea.height())
+          << "seen " << r.seenArea.width() << "x" << r.seenArea.height() << "\n"
+          << first;
+    }
   }
 }
 

@@ -656,6 +656,31 @@ TEST(IntegrityCheck, DeclaredTextsShowAsTheFileMeansThem) {
   }
 }
 
+// A signature changed after signing says so right after its heading (the field, the name, the
+// reason and the time), before the place and the contact it declares.
+TEST(IntegrityCheck, WhatChangedStandsBeforeWhatTheSignatureDeclares) {
+  DialogHarness h("integrity-declared-changed");
+  ASSERT_TRUE(h.Init());
+  testsupport::ScratchDir dir("integrity-declared-changed");
+  std::vector<std::uint8_t> bytes = testsupport::ReadFile(DeclaredTextsDir() / "octal.pdf");
+  const std::string more = "\n% appended after signing\n";
+  bytes.insert(bytes.end(), more.begin(), more.end());
+  testsupport::WriteFile(dir / "octal-appended.pdf", bytes);
+  const auto shown = Check(h, dir / "octal-appended.pdf", {IDYES});
+  ASSERT_EQ(shown.size(), 1u);
+  const std::string& box = shown[0];
+  EXPECT_TRUE(StartsWith(box, "--- C H A N G E D   A F T E R   S I G N I N G ----\n")) << box;
+  const std::string covers = LoadString(2312);
+  const std::size_t changed = box.find(covers.substr(0, covers.find('\n')));
+  const std::size_t time = box.find("\n\nTimestamp: ");
+  const std::size_t location = box.find("\nLocation: ");
+  ASSERT_NE(changed, std::string::npos) << box;
+  ASSERT_NE(location, std::string::npos) << box;
+  EXPECT_LT(time, changed) << box;
+  EXPECT_LT(changed, location) << box;
+  EXPECT_NE(box.find("\nContact: ", location), std::string::npos) << box;
+}
+
 // The reason of each cause, as its string says it.
 std::uint32_t ReasonOf(const std::string& cause) {
   return testsupport::InvalidSignatureReasons().at(cause);
@@ -754,6 +779,66 @@ TEST(IntegrityCheck, TheVerdictBoxStandsBesideTheMarkedField) {
       << ", mark " << mark->x() << "," << mark->y() << " " << mark->width() << "x"
       << mark->height();
   EXPECT_TRUE(screen.contains(*box));
+}
+
+// Where a box goes on a window that fills the screen, as a maximised one does, for signatures
+// across the page that leave no room beside them: a signature at the foot of a page with a
+// comment added later, and the first two of three signatures one below the other. The box
+// stands on the screen beside, below or above the mark, never over the window's buttons; where
+// there is no room, the view scrolls to make some; and the mark stays in sight, whole.
+TEST(IntegrityCheck, TheVerdictBoxStaysOffTheWindowsButtons) {
+  GuiApp();
+  struct Case {
+    const char* document;
+    int boxes;
+  } cases[] = {{"two-pages-annotated.pdf", 1}, {"signed-three.pdf", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.document);
+    testsupport::ScratchDir dir("integrity-off-buttons");
+    QtPrompts prompts;
+    dokmora::CDokmoraDlg dialog(prompts, QString::fromStdString((dir / "profile.ini").string()),
+                                QString::fromStdString(Document(c.document).string()));
+    prompts.setOwner(&dialog);
+    ASSERT_TRUE(dialog.OnInitDialog());
+    const QRect screen = dialog.screen()->availableGeometry();
+    dialog.setGeometry(screen);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    std::vector<QRect> buttons;
+    for (const QPushButton* button : dialog.findChildren<QPushButton*>()) {
+      buttons.emplace_back(button->mapToGlobal(QPoint(0, 0)), button->size());
+    }
+    ASSERT_GE(buttons.size(), 5u);
+
+    int shown = 0, changed = 0;
+    ModalWatch<QMessageBox> watch([&](QMessageBox* box) {
+      ++shown;
+      const QRect at = box->frameGeometry();
+      const std::optional<QRect> mark = dialog.view()->highlightScreenRect();
+      const std::string where = std::to_string(at.x()) + "," + std::to_string(at.y()) + " " +
+                                std::to_string(at.width()) + "x" + std::to_string(at.height());
+      if (box->text().startsWith("--- C H A N G E D")) ++changed;
+      EXPECT_TRUE(screen.contains(at)) << where;
+      for (const QRect& button : buttons) {
+        EXPECT_FALSE(at.intersects(button))
+            << where << " covers a button at " << button.x() << "," << button.y();
+      }
+      EXPECT_TRUE(mark.has_value()) << where;
+      if (mark) {
+        EXPECT_FALSE(at.intersects(*mark)) << where << ", mark " << mark->x() << "," << mark->y();
+        // The mark is seen whole: all of it lies inside the view.
+        const std::optional<QRect> whole = dialog.view()->highlightViewportRect();
+        ASSERT_TRUE(whole.has_value());
+        EXPECT_TRUE(dialog.view()->viewport()->rect().contains(*whole))
+            << "mark " << whole->y() << "-" << whole->bottom() << " in a view of "
+            << dialog.view()->viewport()->height();
+      }
+      box->button(QMessageBox::Yes)->click();
+    });
+    dialog.OnCheckIntegrity();
+    EXPECT_EQ(shown, c.boxes);
+    EXPECT_EQ(changed, c.boxes == 1 ? 1 : 2);
+  }
 }
 
 }  // namespace

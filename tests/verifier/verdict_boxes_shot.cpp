@@ -9,6 +9,11 @@
 //   invalid-pdfsig     pdfsig's ECDSA P-384 signature whose digest does not match, with why
 //   invalid-signature  a signature value that does not verify with the certificate's key
 //   invisible          a signature on no page, then one on the page
+//   invalid-ranges     byte ranges of another shape: "/ByteRange does not name exactly two
+//                      ranges", the name whole on its line
+//   two-pages          a signature across the foot of page 1, a comment added after signing:
+//                      the view scrolls to make room below the mark, off the window's buttons
+//   three-signatures   three signatures across the page, one below the other
 // The fixtures are made as the tests make them. Exit status 0 when every picture was saved.
 
 #include <QAbstractButton>
@@ -22,6 +27,7 @@
 #include <vector>
 
 #include "platform/controls/qt_prompts.h"
+#include "tests/verifier/dokmora_fixtures.h"
 #include "tests/verifier/integrity_fixtures.h"
 #include "verifier/dokmora_dlg.h"
 #include "verifier/shot_support.h"
@@ -84,6 +90,9 @@ int main(int argc, char** argv) {
       {"invalid-pdfsig", verifiertest::InvalidSignaturesDir() / "pdfsig-ecdsa-p384.pdf", 1},
       {"invalid-signature", verifiertest::InvalidSignaturesDir() / "cms-bad-signature.pdf", 1},
       {"invisible", verifiertest::RealToolDir() / "invisible-then-signed.pdf", 2},
+      {"invalid-ranges", verifiertest::ChangedDir() / "three-ranges.pdf", 1},
+      {"two-pages", verifiertest::Document("two-pages-annotated.pdf"), 1},
+      {"three-signatures", verifiertest::Document("signed-three.pdf"), 3},
   };
   int expected = 0, saved = 0;
   for (const Case& c : cases) {

@@ -257,6 +257,70 @@ TEST(PlaceBeside, TheBoxLeavesTheMarkInSight) {
   }
 }
 
+// The box stays off its owner's controls (the button row above the document view): a place
+// that meets them is no place; to the right and left of a mark the box moves below them; where
+// no place is left, the view scrolls the mark so that the box fits below or above it inside the
+// view, the smaller move first, the mark staying whole in the view.
+TEST(PlaceBeside, TheBoxStaysOffTheControls) {
+  const Rect32 screen{0, 0, 800, 800};
+  const Rect32 controls{0, 0, 800, 70};
+  const Rect32 view{0, 70, 800, 800};
+  const int gap = 12;
+  auto meets = [](controls::Point32 at, int w, int h, const Rect32& r) {
+    return at.x < r.right && at.x + w > r.left && at.y < r.bottom && at.y + h > r.top;
+  };
+
+  // A signature across the page, low in the view: above it the box would cover the buttons,
+  // and there is no room below or beside it.
+  const Rect32 across{40, 460, 760, 560};
+  const controls::Point32 middle{200, 180};
+  EXPECT_EQ(controls::ClearPlace(400, 440, across, screen, middle, gap),
+            (controls::Point32{200, 8}));
+  EXPECT_FALSE(controls::ClearPlace(400, 440, across, screen, middle, gap, controls));
+  const std::vector<std::int32_t> moves =
+      controls::ScrollsMakingRoom(440, across, view, screen, gap, controls);
+  // Down by 62 puts the box just below the buttons; up by 212 just above the screen's foot.
+  EXPECT_EQ(moves, (std::vector<std::int32_t>{-62, 212}));
+  for (const std::int32_t dy : moves) {
+    SCOPED_TRACE(dy);
+    const Rect32 moved{across.left, across.top - dy, across.right, across.bottom - dy};
+    EXPECT_TRUE(moved.top >= view.top && moved.bottom <= view.bottom);
+    const std::optional<controls::Point32> at =
+        controls::ClearPlace(400, 440, moved, screen, middle, gap, controls);
+    ASSERT_TRUE(at.has_value());
+    EXPECT_FALSE(meets(*at, 400, 440, controls));
+    EXPECT_FALSE(meets(*at, 400, 440, moved));
+  }
+
+  // A tall mark at the left: the place to its right, moved below the buttons.
+  const Rect32 tall{40, 100, 300, 700};
+  EXPECT_EQ(controls::ClearPlace(400, 300, tall, screen, {200, 20}, gap),
+            (controls::Point32{312, 20}));
+  EXPECT_EQ(controls::ClearPlace(400, 300, tall, screen, {200, 20}, gap, controls),
+            (controls::Point32{312, 70}));
+
+  // Nowhere to go even so: the least of the mark covered, below the buttons where the box fits
+  // there, else as without them.
+  const controls::Point32 big =
+      controls::PlaceBeside(700, 700, across, screen, middle, gap, controls);
+  EXPECT_GE(big.y, controls.bottom);
+  EXPECT_LE(big.y + 700, screen.bottom);
+  const controls::Point32 huge =
+      controls::PlaceBeside(700, 780, across, screen, middle, gap, controls);
+  EXPECT_EQ(huge, controls::PlaceBeside(700, 780, across, screen, middle, gap));
+
+  // No move makes room: a mark as tall as the view, an empty view, a mark already with room.
+  EXPECT_TRUE(
+      controls::ScrollsMakingRoom(300, {40, 80, 760, 790}, view, screen, gap, controls).empty());
+  EXPECT_TRUE(controls::ScrollsMakingRoom(440, across, Rect32{}, screen, gap, controls).empty());
+  EXPECT_TRUE(
+      controls::ScrollsMakingRoom(100, {40, 300, 760, 340}, view, screen, gap, controls).empty());
+  // Edges at the int32 extremes stay in range.
+  const Rect32 far{-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647};
+  EXPECT_TRUE(controls::ScrollsMakingRoom(440, far, view, screen, gap, controls).empty());
+  EXPECT_FALSE(controls::ClearPlace(400, 440, far, screen, middle, gap, controls));
+}
+
 }  // namespace
 
 // A content-signing field's widgets are marked from the revision reader's reading of them: a

@@ -470,13 +470,18 @@ std::string FieldVerdictText(std::string_view title, const FieldVerdict& v) {
   const std::string reason = ShownDeclaredText(v.reason);
   const std::string time = ShownDeclaredText(v.signingTime);
   const std::string field = ShownText(title);
-  // The plain message when there is nothing to add, else the heading with the notes: what the
-  // signature declares beside its name first, that it has no place on a page last.
+  // The plain message when there is nothing to add, else the heading with the notes: the
+  // verdict's finding first (what changed after signing, what a seal covers, why a signature
+  // does not hold, whether its signer is trusted), where it is read first; then what the
+  // signature declares beside its name and the rest; that it has no place on a page last.
   const std::string declared = DeclaredPlaceText(v);
   const std::string noPlace = NoPlaceText(v);
   auto notesOf = [&](std::initializer_list<std::string> verdictNotes) {
-    std::string notes = Paragraphs({declared});
-    for (const std::string& note : verdictNotes) notes = Paragraphs({notes, note});
+    std::string notes;
+    for (const std::string& note : verdictNotes) {
+      notes = Paragraphs({notes, note});
+      if (&note == verdictNotes.begin()) notes = Paragraphs({notes, declared});
+    }
     return Paragraphs({notes, noPlace});
   };
   auto withNotes = [&](std::uint32_t heading, const std::string& notes) {

@@ -42,38 +42,77 @@ std::int64_t Distance(const Box& b, Point32 to) {
   return d >= 9.0e18 ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(d);
 }
 
+// Whether the box meets `area` (an empty area meets nothing).
+bool Meets(const Box& b, const Rect32& area) {
+  return !area.IsEmpty() && Covered(b, area) != 0;
+}
+
 std::int32_t ToInt32(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(
       v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
+Point32 ToPoint(const Box& b) {
+  return {ToInt32(b.x), ToInt32(b.y)};
+}
+
 }  // namespace
 
-Point32 PlaceBeside(std::int32_t width, std::int32_t height, const Rect32& keep,
-                    const Rect32& screen, Point32 preferred, std::int32_t gap) {
+std::optional<Point32> ClearPlace(std::int32_t width, std::int32_t height, const Rect32& keep,
+                                  const Rect32& screen, Point32 preferred, std::int32_t gap,
+                                  const Rect32& avoid) {
   const std::int64_t w = std::max(0, width), h = std::max(0, height), g = std::max(0, gap);
   const Box atPreferred{preferred.x, preferred.y, w, h};
-  if (keep.IsEmpty() || Covered(atPreferred, keep) == 0) return preferred;
+  if (keep.IsEmpty()) return preferred;
+  if (Covered(atPreferred, keep) == 0 && !Meets(atPreferred, avoid)) return preferred;
 
-  // Beside the mark, the other coordinate as near the preferred one as the screen allows.
+  // Beside the mark, the other coordinate as near the preferred one as the screen allows; to
+  // its right and left also moved below what is to be avoided.
   const std::int64_t x = Inside(preferred.x, w, screen.left, screen.right);
   const std::int64_t y = Inside(preferred.y, h, screen.top, screen.bottom);
+  const std::int64_t lowered = avoid.IsEmpty() ? y
+                                               : Inside(std::max<std::int64_t>(y, avoid.bottom), h,
+                                                        screen.top, screen.bottom);
+  const std::array<Box, 6> beside = {Box{std::int64_t{keep.right} + g, y, w, h},
+                                     Box{std::int64_t{keep.left} - g - w, y, w, h},
+                                     Box{x, std::int64_t{keep.bottom} + g, w, h},
+                                     Box{x, std::int64_t{keep.top} - g - h, w, h},
+                                     Box{std::int64_t{keep.right} + g, lowered, w, h},
+                                     Box{std::int64_t{keep.left} - g - w, lowered, w, h}};
+  const Box* best = nullptr;
+  for (const Box& b : beside) {
+    if (!OnScreen(b, screen) || Covered(b, keep) != 0 || Meets(b, avoid)) continue;
+    if (!best || Distance(b, preferred) < Distance(*best, preferred)) best = &b;
+  }
+  if (!best) return std::nullopt;
+  return ToPoint(*best);
+}
+
+Point32 PlaceBeside(std::int32_t width, std::int32_t height, const Rect32& keep,
+                    const Rect32& screen, Point32 preferred, std::int32_t gap,
+                    const Rect32& avoid) {
+  if (const std::optional<Point32> clear =
+          ClearPlace(width, height, keep, screen, preferred, gap, avoid)) {
+    return *clear;
+  }
+  const std::int64_t w = std::max(0, width), h = std::max(0, height), g = std::max(0, gap);
+  // Nowhere beside: the places pushed onto the screen, below what is to be avoided where the
+  // box fits there, covering the least of the mark.
+  Rect32 room = screen;
+  if (!avoid.IsEmpty() && avoid.bottom > screen.top &&
+      h <= std::int64_t{screen.bottom} - avoid.bottom) {
+    room.top = avoid.bottom;
+  }
+  const std::int64_t x = Inside(preferred.x, w, room.left, room.right);
+  const std::int64_t y = Inside(preferred.y, h, room.top, room.bottom);
   const std::array<Box, 4> beside = {
       Box{std::int64_t{keep.right} + g, y, w, h}, Box{std::int64_t{keep.left} - g - w, y, w, h},
       Box{x, std::int64_t{keep.bottom} + g, w, h}, Box{x, std::int64_t{keep.top} - g - h, w, h}};
-  const Box* best = nullptr;
-  for (const Box& b : beside) {
-    if (!OnScreen(b, screen) || Covered(b, keep) != 0) continue;
-    if (!best || Distance(b, preferred) < Distance(*best, preferred)) best = &b;
-  }
-  if (best) return {ToInt32(best->x), ToInt32(best->y)};
-
-  // Nowhere beside: the places pushed onto the screen, covering the least of the mark.
   Box chosen{x, y, w, h};
   std::int64_t least = Covered(chosen, keep);
   for (const Box& b : beside) {
-    const Box on{Inside(b.x, w, screen.left, screen.right),
-                 Inside(b.y, h, screen.top, screen.bottom), w, h};
+    const Box on{Inside(b.x, w, room.left, room.right), Inside(b.y, h, room.top, room.bottom), w,
+                 h};
     const std::int64_t covered = Covered(on, keep);
     if (covered < least ||
         (covered == least && Distance(on, preferred) < Distance(chosen, preferred))) {
@@ -81,7 +120,29 @@ Point32 PlaceBeside(std::int32_t width, std::int32_t height, const Rect32& keep,
       least = covered;
     }
   }
-  return {ToInt32(chosen.x), ToInt32(chosen.y)};
+  return ToPoint(chosen);
+}
+
+std::vector<std::int32_t> ScrollsMakingRoom(std::int32_t height, const Rect32& keep,
+                                            const Rect32& view, const Rect32& screen,
+                                            std::int32_t gap, const Rect32& avoid) {
+  std::vector<std::int32_t> moves;
+  if (keep.IsEmpty() || view.IsEmpty()) return moves;
+  const std::int64_t h = std::max(0, height), g = std::max(0, gap);
+  // Below the mark: its content moves up until the box ends at the screen's bottom, as long as
+  // the mark's top stays in the view.
+  const std::int64_t up = std::int64_t{keep.bottom} + g + h - screen.bottom;
+  const bool below = up > 0 && std::int64_t{keep.top} - up >= view.top;
+  // Above it: down until the box starts below what is to be avoided (and on the screen), as
+  // long as the mark's bottom stays in the view.
+  const std::int64_t top =
+      avoid.IsEmpty() ? screen.top : std::max<std::int64_t>(screen.top, avoid.bottom);
+  const std::int64_t down = top - (std::int64_t{keep.top} - g - h);
+  const bool above = down > 0 && std::int64_t{keep.bottom} + down <= view.bottom;
+  if (below) moves.push_back(ToInt32(up));
+  if (above) moves.push_back(ToInt32(-down));
+  if (moves.size() == 2 && down < up) std::swap(moves[0], moves[1]);
+  return moves;
 }
 
 }  // namespace controls

@@ -7,12 +7,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QListView>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTextLayout>
 #include <QTimer>
 #include <functional>
 
+#include "platform/controls/names_kept_whole.h"
 #include "platform/winapi/string_table.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/test_support.h"
@@ -159,6 +162,125 @@ TEST(QtPrompts, TheOpenChooserShowsEachLabelOnceAndFilesInAnyCase) {
                                  "Alle Dateien (*.*)"}));
   listed.sort();
   EXPECT_EQ(listed, QStringList({"Mixed.Pdf", "UP.PDF", "low.pdf"}));
+}
+
+// ---- PDF names in a box's text -------------------------------------------------------------
+
+const QString kJoiner(QChar(controls::kWordJoiner));
+
+// The line of each character of `text` wrapped at word boundaries `width` pixels wide in
+// `font`.
+std::vector<int> LinesOf(const QString& text, const QFont& font, int width) {
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+  }
+  layout.endLayout();
+  std::vector<int> lines;
+  for (int i = 0; i < text.size(); ++i) lines.push_back(layout.lineForTextPosition(i).lineNumber());
+  return lines;
+}
+
+// Whether the characters from `from` to `to` of `text` stand on one line.
+bool OnOneLine(const QString& text, const QFont& font, int width, qsizetype from, qsizetype to) {
+  const std::vector<int> lines = LinesOf(text, font, width);
+  return lines[static_cast<std::size_t>(from)] == lines[static_cast<std::size_t>(to)];
+}
+
+TEST(NamesKeptWhole, AJoinerFollowsTheSlashOfEachName) {
+  const struct {
+    const char* text;
+    QString shown;
+  } cases[] = {
+      {"/ByteRange does not name", "/" + kJoiner + "ByteRange does not name"},
+      {"actions (/AA) with which", "actions (/" + kJoiner + "AA) with which"},
+      {"(/DA, /Q, /Ff, /NeedAppearances)", "(/" + kJoiner + "DA, /" + kJoiner + "Q, /" + kJoiner +
+                                               "Ff, /" + kJoiner + "NeedAppearances)"},
+      {"a /Prev of 0", "a /" + kJoiner + "Prev of 0"},
+      // A slash between words or numbers, at the end, or before a blank: no name.
+      {"and/or 1/2 a / b end /", "and/or 1/2 a / b end /"},
+      // A path: only its first slash is joined, which keeps nothing else from breaking.
+      {"saved to /tmp/out.pdf", "saved to /" + kJoiner + "tmp/out.pdf"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const QString text = QString::fromUtf8(c.text);
+    const QString shown = controls::NamesKeptWhole(text);
+    EXPECT_EQ(shown, c.shown);
+    // Joined once, the text stays as it is; without the joiners it is the stored text again.
+    EXPECT_EQ(controls::NamesKeptWhole(shown), shown);
+    EXPECT_EQ(controls::WithoutJoiners(shown), text);
+  }
+}
+
+// Qt breaks a line after a slash, as Unicode's line breaking allows: at some widths
+// "/ByteRange" would stand as "/" at the end of one line and "ByteRange" on the next. Shown with
+// the joiner it stands whole at every width.
+TEST(NamesKeptWhole, ANameStaysOnOneLineAtEveryWidth) {
+  app();
+  const QString text =
+      "The signed byte ranges do not have the form of a signature: /ByteRange does not name "
+      "exactly two ranges.";
+  const QString shown = controls::NamesKeptWhole(text);
+  const qsizetype slash = text.indexOf(u'/'), shownSlash = shown.indexOf(u'/');
+  const qsizetype length = QString("ByteRange").size();
+  int brokenPlain = 0;
+  for (int width = 40; width <= 900; ++width) {
+    if (!OnOneLine(text, app().font(), width, slash, slash + length)) ++brokenPlain;
+    EXPECT_TRUE(OnOneLine(shown, app().font(), width, shownSlash, shownSlash + 1 + length))
+        << width;
+  }
+  EXPECT_GT(brokenPlain, 0) << "the plain text never broke the name: the test shows nothing";
+}
+
+// The program's message boxes show their text so: the label holds the name joined, and at the
+// width the box gives it, "/ByteRange" stands on one line; the caller's text is unchanged.
+TEST(NamesKeptWhole, AMessageBoxShowsTheNameWhole) {
+  app();
+  QWidget owner;
+  owner.setGeometry(60, 60, 640, 440);
+  owner.show();
+  QtPrompts prompts(&owner);
+  const std::string text =
+      "--- I N V A L I D ----\n\nThe signed byte ranges do not have the form of a signature: "
+      "/ByteRange does not name exactly two ranges.\nA signature made over other bytes may have "
+      "been put in here (signature wrapping). /ByteRange /ByteRange /ByteRange /ByteRange "
+      "/ByteRange /ByteRange /ByteRange /ByteRange /ByteRange /ByteRange /ByteRange.";
+  QString shown;
+  QFont font;
+  int width = 0;
+  std::function<void()> read = [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+          shown = label->text();
+          font = label->font();
+          width = label->contentsRect().width();
+        }
+        box->button(QMessageBox::Ok)->click();
+        return;
+      }
+    }
+    QTimer::singleShot(0, read);
+  };
+  QTimer::singleShot(0, read);
+  prompts.ShowMessage(text, "caption", MB_OK);
+  ASSERT_GT(width, 0);
+  EXPECT_EQ(controls::WithoutJoiners(shown).toStdString(), text);
+  int names = 0;
+  for (const QString& paragraph : shown.split(u'\n')) {
+    for (qsizetype at = paragraph.indexOf("/" + kJoiner + "ByteRange"); at >= 0;
+         at = paragraph.indexOf("/" + kJoiner + "ByteRange", at + 1)) {
+      ++names;
+      EXPECT_TRUE(OnOneLine(paragraph, font, width, at, at + 10)) << width;
+    }
+  }
+  EXPECT_EQ(names, 12);
 }
 
 TEST(ScriptedPrompts, RecordsAndAnswersInOrderWithDefaults) {
