@@ -214,7 +214,10 @@ std::string OneChangeText(const SigningUpdateChange& change) {
     case Kind::kPageAdded:
       return LoadString(2502);
     case Kind::kPageChanged:
-      return FormatText(LoadString(2503), {change.page, ShownText(change.what)});
+      // No keys named: the page was deleted.
+      return FormatText(
+          LoadString(2503),
+          {change.page, change.what.empty() ? LoadString(2526) : ShownText(change.what)});
     case Kind::kPageTree:
       return LoadString(2504);
     case Kind::kAnnotationAdded:

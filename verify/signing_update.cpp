@@ -625,7 +625,7 @@ class UpdateCheck {
     const std::map<int, int>& pages = Pages(p_);
     if (const auto page = pages.find(number); page != pages.end()) {
       if (!before || !after) {
-        changes_.push_back({Kind::kPageChanged, page->second, number, "(deleted)"});
+        changes_.push_back({Kind::kPageChanged, page->second, number});  // deleted
         return;
       }
       std::vector<std::string> keys = DifferingKeys(*before, *after, [&](const std::string& key) {

@@ -31,7 +31,7 @@ struct SigningUpdateChange {
   enum class Kind : std::uint8_t {
     kPageContent,          // page `page`'s content, or what it draws
     kPageAdded,            // the page tree gained a page
-    kPageChanged,          // page `page`'s entries `what` (not its content)
+    kPageChanged,          // page `page`'s entries `what` (not its content); none: deleted
     kPageTree,             // the page tree otherwise
     kAnnotationAdded,      // an annotation other than the field's widget on page `page`
     kAnnotationRemoved,    // an annotation taken off page `page`
