@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string_view>
 
 #include "platform/pdflib/pdf_library_binding.h"
 #include "platform/winapi/format_text.h"
@@ -108,9 +110,12 @@ std::vector<std::uint8_t> Bytes(const std::string& text) {
   return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
-// A record as the library gives a field's data: its text as UTF-16.
-std::u16string RecordText(const std::string& bytes) {
-  return Utf8ToUtf16(PdfTextToUtf8(bytes));
+// The fewest and most UTF-16 units of the text of a PDF text string's bytes, as
+// PdfTextStringToUtf16 reads them: PDFDocEncoding gives one unit a byte; after a byte-order mark
+// no more units than bytes.
+std::pair<std::size_t, std::size_t> TextLengths(std::string_view bytes) {
+  const bool marked = bytes.starts_with("\xFE\xFF") || bytes.starts_with("\xEF\xBB\xBF");
+  return {marked ? 0 : bytes.size(), bytes.size()};
 }
 
 std::uint32_t ReasonText(RemovedSignature::Reason reason) {
@@ -151,7 +156,13 @@ class HistoryCheck {
       }
       if (now_[i].contentSigningShown) recordsNow_.insert(now_[i].record);
     }
+    for (const std::u16string& record : recordsNow_) recordLengthsNow_.push_back(record.size());
+    std::sort(recordLengthsNow_.begin(), recordLengthsNow_.end());
     const SignatureScan scan = ScanSignatures(file_);
+    for (std::size_t i = 0; i < scan.values.size(); ++i) {
+      valuesByObject_.emplace(scan.values[i].first, i);
+    }
+    valueShown_.assign(scan.values.size(), std::nullopt);
     for (const auto& [first, last] : scan.unread) {
       Unread(static_cast<std::int64_t>(first), static_cast<std::int64_t>(last));
     }
@@ -204,18 +215,19 @@ class HistoryCheck {
   // the first revision of the chain that holds its bytes (the two differ where the chain does
   // not reach its revision, or a marker stands inside an update).
   std::vector<std::size_t> RecordRevisionEnds(const FoundSignature& field,
-                                              const SignatureScan& scan) const {
+                                              const SignatureScan& scan) {
     bool allShown = true;
     if (field.directValue) {
-      allShown = recordsNow_.count(RecordText(field.value)) > 0;
+      allShown = ShownNow(field.value);
     } else {
-      bool any = false;
-      for (const auto& [number, value] : scan.values) {
-        if (number != field.valueObject) continue;
-        any = true;
-        allShown = allShown && recordsNow_.count(RecordText(value)) > 0;
+      // Many fields may name one value: each definition of it is read once for all of them.
+      const auto [first, last] = valuesByObject_.equal_range(field.valueObject);
+      for (auto it = first; it != last && allShown; ++it) {
+        std::optional<bool>& shown = valueShown_[it->second];
+        if (!shown) shown = ShownNow(scan.values[it->second].second);
+        allShown = *shown;
       }
-      allShown = allShown && any;
+      allShown = allShown && first != last;
     }
     if (allShown) return {};
     std::vector<std::size_t> ends;
@@ -281,6 +293,18 @@ class HistoryCheck {
     return !PadSignaturesNow().count(then.rsaSignature);
   }
 
+  // Whether the text of a record's bytes (a PDF text string, as the library gives a field's
+  // data) is one that a field shows now. The bytes are converted only where a record shown now
+  // has a length their text can have: a value of many megabytes that no field shows (the library
+  // gives none that long) is not converted at all.
+  bool ShownNow(std::string_view bytes) const {
+    const auto [fewest, most] = TextLengths(bytes);
+    const auto length =
+        std::lower_bound(recordLengthsNow_.begin(), recordLengthsNow_.end(), fewest);
+    if (length == recordLengthsNow_.end() || *length > most) return false;
+    return recordsNow_.count(PdfTextStringToUtf16(bytes)) > 0;
+  }
+
   const std::set<std::vector<std::uint8_t>>& PadSignaturesNow() {
     if (!padSignaturesNow_) {
       padSignaturesNow_.emplace();
@@ -338,6 +362,9 @@ class HistoryCheck {
   std::multimap<int, std::size_t> holders_;  // object number -> field shown now
   std::set<std::vector<std::uint8_t>> contentsNow_;
   std::set<std::u16string> recordsNow_;
+  std::vector<std::size_t> recordLengthsNow_;       // of recordsNow_, ascending
+  std::multimap<int, std::size_t> valuesByObject_;  // object number -> index in the scan's values
+  std::vector<std::optional<bool>> valueShown_;     // by index in the scan's values, once read
   std::optional<std::set<std::vector<std::uint8_t>>> padSignaturesNow_;
   std::set<const FoundSignature*> removedFound_;
   SignatureHistoryFindings found_;
