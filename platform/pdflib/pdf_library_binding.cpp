@@ -230,6 +230,13 @@ std::u16string PdfLibraryBinding::FormFieldTitle(int index) {
   return usable() ? takeText(DPLGetFormFieldTitle(instanceId, index)) : std::u16string();
 }
 
+void PdfLibraryBinding::AppendFormFieldTitle(int index, std::u16string& out) {
+  if (!usable()) return;
+  const char16_t* text = DPLGetFormFieldTitle(instanceId, index);
+  const int length = text ? DPLStringResultLength(instanceId) : 0;
+  if (length > 0) out.append(text, static_cast<std::size_t>(length));
+}
+
 std::u16string PdfLibraryBinding::FormFieldValue(int index) {
   return usable() ? takeText(DPLGetFormFieldValue(instanceId, index)) : std::u16string();
 }
@@ -252,12 +259,19 @@ int PdfLibraryBinding::FormFieldObject(int index, int level) {
 
 std::vector<int> PdfLibraryBinding::FormFieldLineage(int index) {
   std::vector<int> objects;
+  AppendFormFieldLineage(index, objects);
+  return objects;
+}
+
+std::size_t PdfLibraryBinding::AppendFormFieldLineage(int index, std::vector<int>& out) {
+  std::size_t added = 0;
   for (int level = 0; level < kMostFieldLineage; ++level) {
     const int number = FormFieldObject(index, level);
     if (number <= 0) break;
-    objects.push_back(number);
+    out.push_back(number);
+    ++added;
   }
-  return objects;
+  return added;
 }
 
 int PdfLibraryBinding::SetOrigin(int origin) {

@@ -113,6 +113,8 @@ class PdfLibraryBinding {
   int FormFieldType(int index);
   int FormFieldPage(int index);
   std::u16string FormFieldTitle(int index);
+  // The same, appended to `out`: a walk over a large form keeps its titles in one text.
+  void AppendFormFieldTitle(int index, std::u16string& out);
   std::u16string FormFieldValue(int index);
   std::u16string FormFieldCSData(int index);
   bool FormFieldValueDamaged(int index);
@@ -125,6 +127,8 @@ class PdfLibraryBinding {
   // up to the first that is not an object of its own; at most kMostFieldLineage (the library's
   // walk goes no deeper).
   std::vector<int> FormFieldLineage(int index);
+  // The same, appended to `out`; how many were.
+  std::size_t AppendFormFieldLineage(int index, std::vector<int>& out);
   int SetOrigin(int origin);
   int PageRotation();
   double FormFieldBound(int index, int edge);
