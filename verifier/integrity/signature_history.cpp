@@ -279,9 +279,8 @@ class HistoryCheck {
   // Reads the revision that ends at `end` with the library and names each signature of
   // `signatures` that it showed.
   void JudgeRevision(std::size_t end, const std::vector<const FoundSignature*>& signatures) {
-    const std::vector<std::uint8_t> prefix(file_.begin(),
-                                           file_.begin() + static_cast<std::ptrdiff_t>(end));
-    if (library_.LoadFromBytes(prefix) != 1) {
+    if (library_.LoadFromBytes(reinterpret_cast<const std::uint8_t*>(file_.data()),
+                               std::min(end, file_.size())) != 1) {
       // What that revision showed cannot be told.
       for (const FoundSignature* signature : signatures) {
         Unread(static_cast<std::int64_t>(signature->offset),
