@@ -44,9 +44,9 @@ struct PageDrawLimits {
   // costs only a few milliseconds to draw.
   int dpi = 72;
   int maxPages = 2000;  // more pages (in either): not compared
-  // A larger page: not compared. 16 million pixels (4,000 by 4,000 points, twice A0) hold
-  // 192 MB at once, and each drawing of 64 MB is small enough for the allocator to reuse.
-  std::int64_t maxPixelsPerPage = 16'000'000;
+  // A larger page: not compared. 16.4 million pixels (2A0, 1189 by 1682 mm, is 16.1 million)
+  // hold under 200 MB at once, and each drawing, under 64 MiB, stays in the heap for the next.
+  std::int64_t maxPixelsPerPage = 16'400'000;
   // The pixels of all the pages the documents have in common, as one of them draws them: more,
   // and no page is drawn. Drawings that the allocator reuses are made and compared at a few
   // nanoseconds a pixel, so 128 million (260 letter or A4 pages, or eight of the largest) take
