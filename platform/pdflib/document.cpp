@@ -477,8 +477,8 @@ FieldRecord Document::recordOf(const FormField& f) {
   try {
     record.type = FieldTypeCode(f);
     const std::string title = FullFieldName(f);
-    record.title = {recordTitles_.size(), title.size()};
     recordTitles_ += title;
+    record.title = {recordTitles_.size() - title.size(), title.size()};
     record.objects.at = recordObjects_.size();
     for (auto node = f.lineage.rbegin(); node != f.lineage.rend(); ++node) {
       QPDFObjectHandle dictionary = *node;
