@@ -3,19 +3,23 @@
 //       Base64 broken into lines by "&#xD;" and a line feed), so the XML reading is reached;
 //  - 1: the sign data of a record, whose biometric part is looked for;
 //  - anything else: the field's text itself, one character per byte.
-// Each field is also asked whether it is written as the signing software writes a record.
+// Each field is also asked whether it is written as the signing software writes a record, and a
+// packed XML record must read as its text widened to UTF-16 reads.
 
 #include <zlib.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/crypto/crypt_string.h"
 #include "platform/padlib/content_signing_block.h"
+#include "platform/xml/xml_document.h"
 #include "verify/content_signature.h"
 #include "verify/record_encoding.h"
+#include "verify/text_convert.h"
 
 namespace {
 
@@ -35,6 +39,29 @@ std::u16string PackRecord(const std::uint8_t* xml, std::size_t size) {
     }
   }
   return out;
+}
+
+// Whether the record reads as its text widened to UTF-16 reads: the whole text loaded as
+// UTF-16, each value's text widened and decoded from there, as the reader once read every record
+// (it now parses the UTF-8 in place).
+bool ReadsAsWidened(std::string_view xml, std::int32_t status, const ContentSignature& record) {
+  xml::XmlDocument document;
+  const std::int32_t widened = document.LoadXml(Utf8ToUtf16(xml.substr(0, xml.find('\0')))) ? 0 : 1;
+  std::u16string name, time, user;
+  document.SelectSingleNode("ContentSignature/@Name", name);
+  document.SelectSingleNode("ContentSignature//Time", time);
+  document.SelectSingleNode("ContentSignature//SIGNATURE_INFO//USERID", user);
+  std::vector<std::uint8_t> image, signData, signature;
+  const auto bytes = [&](const char* path, std::vector<std::uint8_t>& out) {
+    std::u16string text;
+    if (document.SelectSingleNode(path, text) == 0) Base64ToBytes(std::u16string_view(text), out);
+  };
+  bytes("ContentSignature//ContentSigning//ImageDataStream", image);
+  bytes("ContentSignature//ContentSigning//SignData", signData);
+  bytes("ContentSignature//RSAParams//RSASignature", signature);
+  return status == widened && record.name == name && record.time == time && record.userId == user &&
+         record.imageDataStream == image && record.signData == signData &&
+         record.rsaSignature == signature;
 }
 
 }  // namespace
@@ -61,6 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     __builtin_trap();
   }
   if (status > 1) __builtin_trap();
+  if (data[0] == 0 && status >= 0 &&
+      !ReadsAsWidened({reinterpret_cast<const char*>(data + 1), size - 1}, status, record)) {
+    __builtin_trap();
+  }
   // A record packed as the signing software packs it (zlib, lines of 64) reads as written.
   const RecordEncoding encoding = CheckRecordEncoding(field);
   if (data[0] == 0 && !field.empty() && encoding != RecordEncoding::kAsWritten) __builtin_trap();

@@ -94,16 +94,34 @@ int CZCompression::Uncompress(std::span<const std::uint8_t> source, std::size_t 
 
 int CZCompression::UncompressWhole(std::span<const std::uint8_t> source, std::size_t capacity,
                                    std::vector<std::uint8_t>& output) {
+  output.clear();
   // One byte of room more than allowed tells a stream that ends exactly at the capacity from
   // one that goes on.
   const std::size_t probe = capacity < output.max_size() ? capacity + 1 : capacity;
+  // First the length alone, each piece written over the last in a small window: a stream that
+  // goes past the capacity, or does not end, is refused before anything of its size is held,
+  // and one that ends is inflated again straight into a buffer of its own length, rather than
+  // into one grown, copied and faulted in again several times over.
+  std::vector<std::uint8_t> window(std::min<std::size_t>(probe, std::size_t{1} << 16));
+  std::size_t produced = 0;
   bool ended = false;
-  int status = InflateGrowing(source, probe, output, &ended);
-  if (status == Z_OK && output.size() > capacity) {
+  int status = InflateInto(
+      source, probe,
+      [&](std::size_t written, std::size_t limit) {
+        return std::span<std::uint8_t>(window).first(std::min(window.size(), limit - written));
+      },
+      produced, &ended);
+  if (status == Z_OK && produced > capacity) {
     status = Z_BUF_ERROR;
   } else if (status == Z_OK && !ended) {
     status = Z_DATA_ERROR;
   }
+  if (status != Z_OK) return status;
+  window = {};
+  output.resize(produced);
+  std::size_t again = 0;
+  status = Uncompress(output, source, again);
+  if (status == Z_OK && again != produced) status = Z_DATA_ERROR;
   if (status != Z_OK) output.clear();
   return status;
 }

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <new>
 #include <optional>
 
@@ -75,9 +76,12 @@ class RecordReader {
     SelectNodeText(document_, path, text);
     return LeadingInteger(text);
   }
+  // Straight from the document's UTF-8: a Base64 value of many megabytes is neither widened
+  // nor copied (Base64 is ASCII, so any other character fails alike in either encoding).
   void Bytes(const char* path, std::vector<std::uint8_t>& bytes) {
-    std::u16string text;
-    if (SelectNodeText(document_, path, text) == 0) Base64ToBytes(text, bytes);
+    std::string scratch;
+    std::string_view text;
+    if (document_.SelectSingleNodeUtf8(path, scratch, text) == 0) Base64ToBytes(text, bytes);
   }
 
   const xml::XmlDocument& document_;
@@ -112,13 +116,12 @@ std::int32_t ParseContentSignature(std::u16string_view fieldData, ContentSignatu
     compressed = {};
 
     // The text ends at its first zero byte, as a C string would.
-    std::string_view utf8(reinterpret_cast<const char*>(text.data()), text.size());
-    utf8 = utf8.substr(0, utf8.find('\0'));
-    const std::u16string wide = Utf8ToUtf16(utf8);
-    text = {};
+    text.erase(std::find(text.begin(), text.end(), std::uint8_t{0}), text.end());
+    // Read as its UTF-16 (a malformed sequence U+FFFD) would be, but parsed where it stands.
+    MakeWellFormedUtf8(text);
 
     xml::XmlDocument document;
-    const std::int32_t status = document.LoadXml(wide) ? 0 : 1;
+    const std::int32_t status = document.LoadXmlUtf8(std::move(text)) ? 0 : 1;
     RecordReader(document, out).ReadAll();
     return status;
   } catch (const std::bad_alloc&) {
@@ -135,13 +138,31 @@ int GetContentSignatureName(const xml::XmlDocument& document, std::u16string& na
   return document.SelectSingleNode("ContentSignature/@Name", name);
 }
 
-HRESULT Base64ToBytes(std::u16string_view text, std::vector<std::uint8_t>& bytes) {
-  const std::u16string plain = WithoutEscapedLineBreaks(text);
-  std::optional<std::vector<std::uint8_t>> decoded =
-      crypto::CryptStringToBinaryBase64(std::u16string_view(plain));
+namespace {
+
+template <typename Char>
+HRESULT DecodeBase64(std::basic_string_view<Char> text, std::vector<std::uint8_t>& bytes) {
+  // Most values have no escaped line break: they are decoded where they stand.
+  constexpr Char kBreak[] = {'&', '#', 'x', 'D', ';', '\n', 0};
+  std::basic_string<Char> plain;
+  if (text.find(kBreak) != std::basic_string_view<Char>::npos) {
+    plain = WithoutEscapedLineBreaks(text);
+    text = plain;
+  }
+  std::optional<std::vector<std::uint8_t>> decoded = crypto::CryptStringToBinaryBase64(text);
   if (!decoded) return E_FAIL;
   bytes = std::move(*decoded);
   return S_OK;
+}
+
+}  // namespace
+
+HRESULT Base64ToBytes(std::u16string_view text, std::vector<std::uint8_t>& bytes) {
+  return DecodeBase64(text, bytes);
+}
+
+HRESULT Base64ToBytes(std::string_view text, std::vector<std::uint8_t>& bytes) {
+  return DecodeBase64(text, bytes);
 }
 
 HRESULT HexToBase64(std::u16string_view hex, std::u16string& base64) {

@@ -92,6 +92,8 @@ int GetContentSignatureName(const xml::XmlDocument& document, std::u16string& na
 // Base64 text with its "&#xD;" + line feed breaks removed, decoded into `bytes` (replaced): S_OK;
 // E_FAIL with `bytes` unchanged when the text does not decode.
 HRESULT Base64ToBytes(std::u16string_view text, std::vector<std::uint8_t>& bytes);
+// The same for UTF-8 text.
+HRESULT Base64ToBytes(std::string_view text, std::vector<std::uint8_t>& bytes);
 
 // Hexadecimal text (pairs of digits of either case) as Base64 text with a carriage return and a
 // line feed after every 64 characters and after the last one. E_FAIL with `base64` unchanged for

@@ -73,7 +73,7 @@ class RecordSignatures {
     if (resolved && resolved->isStream) bytes = file_.StreamData(*resolved);
     if (!bytes) return signature;
     ContentSignature cs;
-    if (ParseContentSignature(Utf8ToUtf16(PdfTextToUtf8(*bytes)), cs) >= 0) {
+    if (ParseContentSignature(PdfTextStringToUtf16(*bytes), cs) >= 0) {
       signature = std::move(cs.rsaSignature);
     }
     return signature;

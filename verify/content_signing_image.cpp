@@ -66,7 +66,7 @@ HRESULT CreateImagePdf(std::span<const std::uint8_t> bitmap, std::int32_t width,
   if (!library.usable()) return E_FAIL;
   if (library.SetPageDimensions(width, height) != 1) return E_FAIL;
   library.SetOrigin(1);
-  if (library.AddImageFromBytes(std::vector<std::uint8_t>(bitmap.begin(), bitmap.end())) <= 0 ||
+  if (library.AddImageFromBytes(bitmap.data(), bitmap.size()) <= 0 ||
       library.DrawImage(0, 0, width, height) != 1) {
     return E_FAIL;
   }

@@ -426,6 +426,22 @@ bool AgreesWith(const DrawnPageBox& print, const PageGeometry& screen) {
   return square || swapped == (print.rotation == 90);
 }
 
+// The pixels the comparison would draw of each document: those of every page both have that is
+// drawn at one size in both, as the screen's reading gives them.
+double PixelsToDraw(DrawableDocument& current, DrawableDocument& signedDoc, double scale) {
+  double pixels = 0;
+  const int common = std::min(current.pages(), signedDoc.pages());
+  for (int index = 0; index < common; ++index) {
+    const std::unique_ptr<DrawablePage> currentPage = current.Page(index);
+    const std::unique_ptr<DrawablePage> signedPage = signedDoc.Page(index);
+    if (!currentPage || !signedPage) continue;
+    const PageGeometry cg = GeometryOf(currentPage->box(), scale);
+    const PageGeometry sg = GeometryOf(signedPage->box(), scale);
+    if (cg.finite && sg.finite && SameDrawnSize(cg, sg)) pixels += cg.width * cg.height;
+  }
+  return pixels;
+}
+
 // Compares the pages as `drawing` draws them; false with `result.problem` set when it has to
 // stop. The screen's drawing comes first and keeps each page's geometry in `geometry`, which the
 // print's uses: poppler's print frontend does not tell a page's turn. A page whose size differs
@@ -546,7 +562,8 @@ DrawnPageComparison Compare(std::string_view current, std::string_view signedRev
                             const std::vector<InkArea>& builtAreas, const PageDrawLimits& limits) {
   DrawnPageComparison result;
   if (limits.dpi < 1 || limits.dpi > kMaxDpi || limits.maxPages < 1 ||
-      limits.maxPixelsPerPage < 1 || limits.maxPixelsPerPage > kMaxPixelsAtAll) {
+      limits.maxPixelsPerPage < 1 || limits.maxPixelsPerPage > kMaxPixelsAtAll ||
+      limits.maxPixelsPerDocument < 1) {
     result.problem = "the drawing limits are out of range";
     return result;
   }
@@ -576,6 +593,18 @@ DrawnPageComparison Compare(std::string_view current, std::string_view signedRev
     if (drawing == PageDrawing::kScreen) {
       if (pages != signedPages) {
         result.differences.push_back({DrawnPageDifference::Kind::kPageCount, 0});
+      }
+      // What all the pages would cost is told before the first is drawn: pages whose size
+      // multiplies with their number (many large pages that share one content stream make a
+      // small file) are not drawn for minutes to find that out.
+      const double pixels =
+          PixelsToDraw(*pair.current.document, *pair.signedRevision.document, limits.dpi / 72.0);
+      if (pixels > static_cast<double>(limits.maxPixelsPerDocument)) {
+        result.problem = "the pages come to " + Whole(pixels) + " pixels at " +
+                         std::to_string(limits.dpi) + " dpi, more than the limit of " +
+                         std::to_string(limits.maxPixelsPerDocument) +
+                         " for a document; none was compared";
+        return result;
       }
       areasByPage = AreasByPage(inkAreas, pages);
       blankByPage = AreasByPage(blankAreas, pages);

@@ -25,14 +25,33 @@ struct InkArea {
   double left = 0, bottom = 0, right = 0, top = 0;
 };
 
+// What comparing one page holds at once, in bytes per pixel of the page: the current page's
+// drawing and the signed page's (4 bytes a pixel each), and the drawing poppler's screen renderer
+// copies the latter from (4 more); the masks of the areas that come after (a byte a pixel each,
+// two at a time) take less than that copy gave back.
+inline constexpr std::int64_t kBytesHeldPerPixel = 12;
+
+// What a comparison may cost. Pages are drawn, compared and dropped one pair at a time, so the
+// memory held at once is that of one page, bounded by maxPixelsPerPage; the time is that of all
+// the pages, each drawn four times (on screen and in print, signed and now), bounded by
+// maxPixelsPerDocument whatever the number and the size of the pages multiply to. A document
+// beyond either is not compared at all, never at a lower resolution: a changed digit of body
+// text must change pixels.
 struct PageDrawLimits {
   // At 72 dpi 10-point body text is about 7 pixels high, drawn antialiased: another digit
   // covers other pixels at other strengths, even in 6-point text (the tests change every digit
   // into every other at both sizes), so a changed character changes pixels, while a text page
   // costs only a few milliseconds to draw.
   int dpi = 72;
-  int maxPages = 2000;                         // more pages (in either): not compared
-  std::int64_t maxPixelsPerPage = 40'000'000;  // a larger page: not compared
+  int maxPages = 2000;  // more pages (in either): not compared
+  // A larger page: not compared. 16.4 million pixels (2A0, 1189 by 1682 mm, is 16.1 million)
+  // hold under 200 MB at once, and each drawing, under 64 MiB, stays in the heap for the next.
+  std::int64_t maxPixelsPerPage = 16'400'000;
+  // The pixels of all the pages the documents have in common, as one of them draws them: more,
+  // and no page is drawn. Drawings that the allocator reuses are made and compared at a few
+  // nanoseconds a pixel, so 128 million (260 letter or A4 pages, or eight of the largest) take
+  // a few seconds in all four drawings on a busy machine.
+  std::int64_t maxPixelsPerDocument = 128'000'000;
 };
 
 struct DrawnPageDifference {
@@ -68,8 +87,9 @@ struct DrawnPageComparison {
 void KeepPageImagesInTheHeap();
 
 // Draws the pages both documents have in common, on screen and in print, and compares them.
-// Pages are drawn one at a time; a document of more than `limits.maxPages` pages, or a page of
-// more than `limits.maxPixelsPerPage` pixels, is not compared. Poppler's own error messages are
+// Pages are drawn one at a time; a document of more than `limits.maxPages` pages, a page of
+// more than `limits.maxPixelsPerPage` pixels, or pages of more than `limits.maxPixelsPerDocument`
+// pixels together (told before any is drawn) are not compared. Poppler's own error messages are
 // silenced.
 //
 // `blankAreas` are where readers other than poppler write something of their own (the field's

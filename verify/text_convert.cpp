@@ -1,6 +1,7 @@
 #include "verify/text_convert.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/winapi/text_encoding.h"
 
@@ -8,34 +9,76 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   return unicode::Utf16ToUtf8(text);
 }
 
-std::u16string Utf8ToUtf16(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
+namespace {
+
+// The character of UTF-8 text at `text[i]`, moving `i` past it; a malformed sequence (a stray or
+// missing continuation byte, an overlong form, a surrogate, beyond U+10FFFF, cut short) is
+// U+FFFD for its first byte alone. `i` must be below `text.size()`.
+char32_t NextUtf8CodePoint(std::string_view text, std::size_t& i) {
+  const auto b0 = static_cast<std::uint8_t>(text[i]);
+  const std::size_t extra = b0 < 0x80             ? 0
+                            : (b0 & 0xE0) == 0xC0 ? 1
+                            : (b0 & 0xF0) == 0xE0 ? 2
+                            : (b0 & 0xF8) == 0xF0 ? 3
+                                                  : 4;
+  bool ok = extra < 4 && i + extra < text.size();
+  char32_t c = extra == 0 ? b0 : (b0 & (0x3F >> extra));
+  for (std::size_t k = 1; ok && k <= extra; ++k) {
+    const auto b = static_cast<std::uint8_t>(text[i + k]);
+    ok = (b & 0xC0) == 0x80;
+    c = (c << 6) | (b & 0x3F);
+  }
+  static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+  if (!ok || c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    ++i;
+    return unicode::kReplacementCharacter;
+  }
+  i += extra + 1;
+  return c;
+}
+
+// Where UTF-8 text first holds a malformed sequence, or its size.
+std::size_t FirstMalformed(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
-    const auto b0 = static_cast<std::uint8_t>(text[i]);
-    const std::size_t extra = b0 < 0x80             ? 0
-                              : (b0 & 0xE0) == 0xC0 ? 1
-                              : (b0 & 0xF0) == 0xE0 ? 2
-                              : (b0 & 0xF8) == 0xF0 ? 3
-                                                    : 4;
-    bool ok = extra < 4 && i + extra < text.size();
-    char32_t c = extra == 0 ? b0 : (b0 & (0x3F >> extra));
-    for (std::size_t k = 1; ok && k <= extra; ++k) {
-      const auto b = static_cast<std::uint8_t>(text[i + k]);
-      ok = (b & 0xC0) == 0x80;
-      c = (c << 6) | (b & 0x3F);
+    // Plain ASCII, the bulk of most texts, a word at a time.
+    while (i + 8 <= text.size()) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data() + i, 8);
+      if (word & 0x8080808080808080u) break;
+      i += 8;
     }
-    static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (!ok || c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-      out.push_back(unicode::kReplacementCharacter);
+    if (i >= text.size()) break;
+    const std::size_t at = i;
+    if (static_cast<std::uint8_t>(text[i]) < 0x80) {
       ++i;
       continue;
     }
-    unicode::AppendUtf16(out, c);
-    i += extra + 1;
+    const bool replaced = NextUtf8CodePoint(text, i) == unicode::kReplacementCharacter;
+    // U+FFFD written out (EF BF BD) is well-formed; a malformed byte moves on by one.
+    if (replaced && i == at + 1) return at;
   }
+  return text.size();
+}
+
+}  // namespace
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) unicode::AppendUtf16(out, NextUtf8CodePoint(text, i));
   return out;
+}
+
+void MakeWellFormedUtf8(std::vector<std::uint8_t>& text) {
+  const std::string_view view(reinterpret_cast<const char*>(text.data()), text.size());
+  const std::size_t first = FirstMalformed(view);
+  if (first == view.size()) return;
+  std::vector<std::uint8_t> out(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(first));
+  out.reserve(text.size() + text.size() / 2);
+  for (std::size_t i = first; i < view.size();)
+    unicode::AppendUtf8(out, NextUtf8CodePoint(view, i));
+  text = std::move(out);
 }
 
 namespace {

@@ -2,13 +2,19 @@
 // Conversions between the verifier's UTF-16 texts and UTF-8 (string table, reports, files), and
 // the one reading of a PDF text string's bytes as text.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
 // UTF-8 to UTF-16; a malformed sequence becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
+// UTF-8 text made well-formed by the same rule: each malformed sequence U+FFFD, written out in
+// UTF-8, so that Utf8ToUtf16(text) before is the UTF-16 of `text` after. Well-formed text stays
+// as it is, uncopied.
+void MakeWellFormedUtf8(std::vector<std::uint8_t>& text);
 // The text a PDF text string's bytes stand for, as readers show it:
 //  - after the byte-order mark FE FF, UTF-16BE: surrogate pairs joined, an unpaired surrogate
 //    U+FFFD, a last odd byte left out, and a language mark (ESC, its code, ESC) left out;

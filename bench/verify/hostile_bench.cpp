@@ -12,22 +12,19 @@
 // the same `qpdf --check`.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/verify/measured_child.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 struct Shapes {
   fs::path folder;
@@ -49,34 +46,11 @@ Shapes& Files() {
   return shapes;
 }
 
-struct Measured {
-  double seconds = -1;
-  double peakMiB = -1;
-};
+using benchsupport::Measured;
 
 // Runs `program` on `file` (output discarded) and reads its own time and peak memory.
 Measured RunChecker(const std::string& program, const std::vector<std::string>& arguments) {
-  Measured measured;
-  const auto start = Clock::now();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  if (child < 0) return measured;
-  int status = 0;
-  rusage usage{};
-  if (::wait4(child, &status, 0, &usage) != child) return measured;
-  measured.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  measured.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  return measured;
+  return benchsupport::RunMeasuredChild(program, arguments);
 }
 
 void BM_FieldcheckOnHostileShape(benchmark::State& state, const char* file) {

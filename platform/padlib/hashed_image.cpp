@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <span>
 
 #include "platform/crypto/hash.h"
 #include "platform/padlib/ulvastro.h"
@@ -37,49 +39,55 @@ constexpr int kLineHeight = 9 * kScale;  // glyph and two rows of space
 constexpr int kMargin = 4;
 constexpr int kMinWidth = 2 * kMargin + 16 * kCellWidth;  // room for 16 digits a line
 
-struct Pixels {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> bgr;  // top-down rows of width x 3 bytes
+// The rendered image as the bitmap that is written out: 24 bits, rows top-down, each padded
+// with zero bytes to its stride. Made straight from the image read, so that an image of tens of
+// megabytes is held in few copies.
+struct Canvas {
+  dib::Bitmap bitmap;
   void Set(int x, int y, std::uint8_t value) {
-    if (x < 0 || y < 0 || x >= width || y >= height) return;
-    const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
-    bgr[at] = bgr[at + 1] = bgr[at + 2] = value;
+    if (x < 0 || y < 0 || x >= bitmap.width || y >= bitmap.height) return;
+    const std::size_t at =
+        static_cast<std::size_t>(y) * bitmap.Stride() + static_cast<std::size_t>(x) * 3;
+    bitmap.bits[at] = bitmap.bits[at + 1] = bitmap.bits[at + 2] = value;
   }
 };
 
-// The image in top-down BGR rows; only 24 and 32 bits per pixel are taken.
-bool ReadBitmap(std::span<const std::uint8_t> file, Pixels& pixels) {
-  const std::optional<dib::RgbImage> read = dib::ReadBitmapFile(file.data(), file.size());
+// The image read, when it is 24 or 32 bits per pixel and within the sides taken.
+std::optional<dib::RgbImage> ReadBitmap(std::span<const std::uint8_t> file) {
+  std::optional<dib::RgbImage> read = dib::ReadBitmapFile(file.data(), file.size());
   if (!read || (read->bitsPerPixel != 24 && read->bitsPerPixel != 32) ||
       read->width > kMaxImageSide || read->height > kMaxImageSide) {
-    return false;
+    return std::nullopt;
   }
-  pixels.width = read->width;
-  pixels.height = read->height;
-  pixels.bgr.resize(read->rgb.size());
-  for (std::size_t i = 0; i + 2 < read->rgb.size(); i += 3) {
-    pixels.bgr[i] = static_cast<std::uint8_t>(read->rgb[i + 2]);
-    pixels.bgr[i + 1] = static_cast<std::uint8_t>(read->rgb[i + 1]);
-    pixels.bgr[i + 2] = static_cast<std::uint8_t>(read->rgb[i]);
-  }
-  return true;
+  return read;
 }
 
-// A 24-bit bitmap file of the pixels.
-std::vector<std::uint8_t> WriteBitmap(const Pixels& pixels) {
-  dib::Bitmap bitmap;
-  bitmap.width = pixels.width;
-  bitmap.height = pixels.height;
+// A white canvas of `width` x `height` with `image` (RGB rows) in its top left corner.
+Canvas Draw(const dib::RgbImage& image, int width, int height) {
+  Canvas canvas;
+  dib::Bitmap& bitmap = canvas.bitmap;
+  bitmap.width = width;
+  bitmap.height = height;
   bitmap.bitsPerPixel = 24;
   const std::size_t stride = bitmap.Stride();
-  const std::size_t row = static_cast<std::size_t>(pixels.width) * 3;
-  bitmap.bits.assign(stride * static_cast<std::size_t>(pixels.height), 0);
-  for (int y = 0; y < pixels.height; ++y) {
-    std::copy_n(pixels.bgr.begin() + static_cast<std::ptrdiff_t>(y * row), row,
-                bitmap.bits.begin() + static_cast<std::ptrdiff_t>(y * stride));
+  const std::size_t row = static_cast<std::size_t>(width) * 3;
+  bitmap.bits.resize(stride * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* out = bitmap.bits.data() + static_cast<std::size_t>(y) * stride;
+    std::size_t done = 0;
+    if (y < image.height) {
+      const auto* in = reinterpret_cast<const std::uint8_t*>(image.rgb.data()) +
+                       static_cast<std::size_t>(y) * image.width * 3;
+      for (int x = 0; x < image.width; ++x, done += 3) {
+        out[done] = in[done + 2];
+        out[done + 1] = in[done + 1];
+        out[done + 2] = in[done];
+      }
+    }
+    std::fill(out + done, out + row, std::uint8_t{0xFF});
+    std::fill(out + row, out + stride, std::uint8_t{0});
   }
-  return dib::BitmapFile(bitmap).value_or(std::vector<std::uint8_t>{});
+  return canvas;
 }
 
 }  // namespace
@@ -101,30 +109,22 @@ std::int32_t RenderHashedImage(std::span<const std::uint8_t> image, std::int32_t
     default:
       return KV_E_INVALIDARG;
   }
-  Pixels source;
-  if (!ReadBitmap(image, source)) return KV_E_IMAGE_FORMAT;
+  const std::optional<dib::RgbImage> source = ReadBitmap(image);
+  if (!source) return KV_E_IMAGE_FORMAT;
   const std::vector<std::uint8_t> digest = crypto::Digest(algorithm, image);
   if (digest.empty()) return KV_E_OUT_OF_MEMORY;
 
-  const int width = std::max(source.width, kMinWidth);
+  const int width = std::max(source->width, kMinWidth);
   const int perLine = (width - 2 * kMargin) / kCellWidth;
   const int digits = static_cast<int>(digest.size()) * 2;
   const int lines = (digits + perLine - 1) / perLine;
   const int band = 2 * kMargin + lines * kLineHeight;
-  Pixels out;
-  out.width = width;
-  out.height = source.height + band;
-  out.bgr.assign(static_cast<std::size_t>(out.width) * out.height * 3, 0xFF);
-  for (int row = 0; row < source.height; ++row) {
-    std::copy_n(source.bgr.begin() + static_cast<std::ptrdiff_t>(row) * source.width * 3,
-                source.width * 3,
-                out.bgr.begin() + static_cast<std::ptrdiff_t>(row) * out.width * 3);
-  }
+  Canvas out = Draw(*source, width, source->height + band);
   for (int i = 0; i < digits; ++i) {
     const std::uint8_t byte = digest[static_cast<std::size_t>(i / 2)];
     const int value = i % 2 == 0 ? byte >> 4 : byte & 0x0F;
     const int left = kMargin + (i % perLine) * kCellWidth;
-    const int top = source.height + kMargin + (i / perLine) * kLineHeight;
+    const int top = source->height + kMargin + (i / perLine) * kLineHeight;
     for (int gy = 0; gy < 7; ++gy) {
       for (int gx = 0; gx < 5; ++gx) {
         if ((kGlyphs[static_cast<std::size_t>(value)][static_cast<std::size_t>(gy)] >> (4 - gx) &
@@ -139,7 +139,7 @@ std::int32_t RenderHashedImage(std::span<const std::uint8_t> image, std::int32_t
       }
     }
   }
-  bitmapFile = WriteBitmap(out);
+  bitmapFile = dib::BitmapFile(out.bitmap).value_or(std::vector<std::uint8_t>{});
   return bitmapFile.empty() ? KV_E_IMAGE_FORMAT : KV_OK;
 }
 

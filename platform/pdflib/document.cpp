@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -374,6 +375,8 @@ void Document::Park() {
     // A walk not yet done starts again: its records are made again, the same.
     walk_.reset();
     records_.clear();
+    recordTitles_.clear();
+    recordObjects_.clear();
     fieldsIncomplete_ = false;
   }
   streamValues_ = StreamFieldValues();
@@ -402,12 +405,19 @@ void Document::startWalk() {
       for (auto& annot : annots.aitems()) {
         if (++seen > kMaxAnnotations) break;
         if (annot.isIndirect()) {
-          walk_->annotationPage.emplace(annot.getObjGen(), static_cast<int>(i) + 1);
+          walk_->annotationPage.emplace_back(annot.getObjGen(), static_cast<int>(i) + 1);
         }
       }
     } catch (const std::exception&) {
     }
   }
+  // One entry an annotation, the page it stands on first.
+  auto& pages = walk_->annotationPage;
+  std::stable_sort(pages.begin(), pages.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  pages.erase(std::unique(pages.begin(), pages.end(),
+                          [](const auto& a, const auto& b) { return a.first == b.first; }),
+              pages.end());
   walk_->walker = std::make_unique<FormFieldWalker>(*qpdf_, pages_);
 }
 
@@ -451,25 +461,41 @@ void Document::finishWalk() {
 }
 
 void Document::recordFields() {
-  for (const FormField& field : walk_->walker->TakeFields()) records_.push_back(recordOf(field));
+  const std::vector<FormField> taken = walk_->walker->TakeFields();
+  if (records_.capacity() - records_.size() < taken.size()) {
+    records_.reserve(std::max(records_.size() + taken.size(), 2 * records_.capacity()));
+  }
+  for (const FormField& field : taken) records_.push_back(recordOf(field));
+}
+
+std::string_view Document::titleOf(const FieldRecord& f) const {
+  return std::string_view(recordTitles_).substr(f.title.at, f.title.size);
 }
 
 FieldRecord Document::recordOf(const FormField& f) {
   FieldRecord record;
   try {
     record.type = FieldTypeCode(f);
-    record.title = FullFieldName(f);
+    const std::string title = FullFieldName(f);
+    recordTitles_ += title;
+    record.title = {recordTitles_.size() - title.size(), title.size()};
+    record.objects.at = recordObjects_.size();
     for (auto node = f.lineage.rbegin(); node != f.lineage.rend(); ++node) {
       QPDFObjectHandle dictionary = *node;
-      record.objects.push_back(dictionary.isIndirect() ? dictionary.getObjectID() : 0);
+      recordObjects_.push_back(dictionary.isIndirect() ? dictionary.getObjectID() : 0);
+      ++record.objects.size;
     }
     // The page of its first widget on a page; the widget that places it is that one, else the
     // first.
     QPDFObjectHandle placed = f.widgets.empty() ? QPDFObjectHandle::newNull() : f.widgets.front();
+    const auto& pages = walk_->annotationPage;
     for (QPDFObjectHandle widget : f.widgets) {
       if (!widget.isIndirect()) continue;
-      auto it = walk_->annotationPage.find(widget.getObjGen());
-      if (it != walk_->annotationPage.end()) {
+      const QPDFObjGen id = widget.getObjGen();
+      const auto it =
+          std::lower_bound(pages.begin(), pages.end(), id,
+                           [](const auto& entry, QPDFObjGen v) { return entry.first < v; });
+      if (it != pages.end() && it->first == id) {
         record.page = it->second;
         placed = widget;
         break;
@@ -581,7 +607,7 @@ int Document::FieldPage(int index) {
 
 std::u16string Document::FieldTitle(int index) {
   const FieldRecord* f = field(index);
-  return f ? ToUtf16(f->title) : std::u16string();
+  return f ? ToUtf16(titleOf(*f)) : std::u16string();
 }
 
 std::u16string Document::FieldValue(int index) {
@@ -643,8 +669,8 @@ bool Document::FieldValueDamaged(int index) {
 
 int Document::FieldObject(int index, int level) {
   const FieldRecord* f = field(index);
-  if (!f || level < 0 || static_cast<std::size_t>(level) >= f->objects.size()) return 0;
-  return f->objects[static_cast<std::size_t>(level)];
+  if (!f || level < 0 || static_cast<std::size_t>(level) >= f->objects.size) return 0;
+  return recordObjects_[f->objects.at + static_cast<std::size_t>(level)];
 }
 
 std::u16string Document::signatureDictionaryText(const FieldRecord& f) {

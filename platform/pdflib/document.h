@@ -157,6 +157,7 @@ class Document {
   // Records the fields the walk has listed since the last call.
   void recordFields();
   FieldRecord recordOf(const FormField& field);
+  std::string_view titleOf(const FieldRecord& field) const;
   // Takes qpdf's warnings so far, noting whether it rebuilt the cross-reference table; qpdf
   // keeps them (unprinted) until they are taken.
   void noteWarnings();
@@ -197,7 +198,8 @@ class Document {
   // The walk over the form fields while it is under way: the page each annotation stands on,
   // the walker, and whether qpdf had rebuilt its table before the walk began.
   struct Walk {
-    std::map<QPDFObjGen, int> annotationPage;
+    // Sorted by object, each annotation once (where it stands first).
+    std::vector<std::pair<QPDFObjGen, int>> annotationPage;
     std::unique_ptr<FormFieldWalker> walker;
     bool rebuiltBefore = false;
   };
@@ -205,6 +207,9 @@ class Document {
   bool walked_ = false;  // the walk is done
   bool fieldsIncomplete_ = false;
   std::vector<FieldRecord> records_;
+  // What the records' flat parts name: every field's title and lineage, one after another.
+  std::string recordTitles_;
+  std::vector<int> recordObjects_;
   StreamFieldValues streamValues_;
   // Texts of the signature dictionaries rendered last, by object: many fields may name one
   // dictionary, which is then read from the file once.

@@ -3,6 +3,7 @@
 // field comes from its record, or from the few objects the record names, read by number. So a
 // form of a hundred thousand fields is held as this list, a few megabytes, and not as qpdf's
 // reading of every field dictionary, four kilobytes each, which goes when the walk is done.
+// The fields' titles and lineages stand in flat arrays beside the list.
 
 #include <cstdint>
 #include <memory>
@@ -43,11 +44,18 @@ struct FieldValueRef {
   bool textRead = false;
 };
 
+// A part of one of the document's flat arrays that hold what every field has of a kind (the
+// titles' bytes, the lineages' object numbers): a form of a hundred thousand fields is two
+// allocations, not one or two for each field.
+struct FlatPart {
+  std::size_t at = 0, size = 0;
+};
+
 struct FieldRecord {
-  int type = 0;              // DPL_FIELD_*
-  int page = 0;              // of its first widget placed on a page, from 1; 0 when none is
-  std::string title;         // the fully qualified name, UTF-8
-  std::vector<int> objects;  // the lineage's object numbers, the field's own first; 0: direct
+  int type = 0;      // DPL_FIELD_*
+  int page = 0;      // of its first widget placed on a page, from 1; 0 when none is
+  FlatPart title;    // the fully qualified name, UTF-8, among the titles' bytes
+  FlatPart objects;  // the lineage's object numbers, the field's own first; 0: direct
   // The /Rect of the widget that places it (the first on a page, else the first), normalised.
   std::optional<PdfRect> rect;
   FieldValueRef value;

@@ -171,12 +171,12 @@ std::u16string PdfLibraryBinding::takeText(const char16_t* text) {
   return std::u16string(text, static_cast<std::size_t>(length));
 }
 
-char* PdfLibraryBinding::makeBuffer(const std::vector<std::uint8_t>& bytes) {
-  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;
-  const int size = static_cast<int>(bytes.size());
+char* PdfLibraryBinding::makeBuffer(const std::uint8_t* data, std::size_t length) {
+  if (length == 0 || length > static_cast<std::size_t>(INT_MAX)) return nullptr;
+  const int size = static_cast<int>(length);
   char* buffer = DPLCreateBuffer(instanceId, size);
   if (!buffer) return nullptr;
-  if (DPLAddToBuffer(instanceId, buffer, reinterpret_cast<const char*>(bytes.data()), size) != 1) {
+  if (DPLAddToBuffer(instanceId, buffer, reinterpret_cast<const char*>(data), size) != 1) {
     DPLReleaseBuffer(instanceId, buffer);
     return nullptr;
   }
@@ -193,8 +193,13 @@ int PdfLibraryBinding::LoadFromFile(const std::filesystem::path& file,
 
 int PdfLibraryBinding::LoadFromBytes(const std::vector<std::uint8_t>& bytes,
                                      std::u16string_view password) {
+  return LoadFromBytes(bytes.data(), bytes.size(), password);
+}
+
+int PdfLibraryBinding::LoadFromBytes(const std::uint8_t* data, std::size_t size,
+                                     std::u16string_view password) {
   if (!usable()) return 0;
-  char* buffer = makeBuffer(bytes);
+  char* buffer = makeBuffer(data, size);
   if (!buffer) return 0;
   std::u16string pass(password);
   int result = DPLLoadFromString(instanceId, buffer, pass.c_str());
@@ -230,6 +235,13 @@ std::u16string PdfLibraryBinding::FormFieldTitle(int index) {
   return usable() ? takeText(DPLGetFormFieldTitle(instanceId, index)) : std::u16string();
 }
 
+void PdfLibraryBinding::AppendFormFieldTitle(int index, std::u16string& out) {
+  if (!usable()) return;
+  const char16_t* text = DPLGetFormFieldTitle(instanceId, index);
+  const int length = text ? DPLStringResultLength(instanceId) : 0;
+  if (length > 0) out.append(text, static_cast<std::size_t>(length));
+}
+
 std::u16string PdfLibraryBinding::FormFieldValue(int index) {
   return usable() ? takeText(DPLGetFormFieldValue(instanceId, index)) : std::u16string();
 }
@@ -252,12 +264,19 @@ int PdfLibraryBinding::FormFieldObject(int index, int level) {
 
 std::vector<int> PdfLibraryBinding::FormFieldLineage(int index) {
   std::vector<int> objects;
+  AppendFormFieldLineage(index, objects);
+  return objects;
+}
+
+std::size_t PdfLibraryBinding::AppendFormFieldLineage(int index, std::vector<int>& out) {
+  std::size_t added = 0;
   for (int level = 0; level < kMostFieldLineage; ++level) {
     const int number = FormFieldObject(index, level);
     if (number <= 0) break;
-    objects.push_back(number);
+    out.push_back(number);
+    ++added;
   }
-  return objects;
+  return added;
 }
 
 int PdfLibraryBinding::SetOrigin(int origin) {
@@ -285,8 +304,12 @@ int PdfLibraryBinding::SetPageDimensions(double width, double height) {
 }
 
 int PdfLibraryBinding::AddImageFromBytes(const std::vector<std::uint8_t>& bytes) {
+  return AddImageFromBytes(bytes.data(), bytes.size());
+}
+
+int PdfLibraryBinding::AddImageFromBytes(const std::uint8_t* data, std::size_t size) {
   if (!usable()) return 0;
-  char* buffer = makeBuffer(bytes);
+  char* buffer = makeBuffer(data, size);
   if (!buffer) return 0;
   int result = DPLAddImageFromString(instanceId, buffer, 0);
   DPLReleaseBuffer(instanceId, buffer);

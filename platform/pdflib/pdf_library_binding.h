@@ -105,6 +105,8 @@ class PdfLibraryBinding {
   int LoadFromFile(const std::filesystem::path& file, std::u16string_view password = u"");
   // Passes the bytes through a library buffer, so zero bytes survive.
   int LoadFromBytes(const std::vector<std::uint8_t>& bytes, std::u16string_view password = u"");
+  // The same for `size` bytes at `data`, which the caller may hold in any form.
+  int LoadFromBytes(const std::uint8_t* data, std::size_t size, std::u16string_view password = u"");
   int SelectedDocument();
   int RemoveDocument(int documentId);
   int FormFieldCount();
@@ -113,6 +115,8 @@ class PdfLibraryBinding {
   int FormFieldType(int index);
   int FormFieldPage(int index);
   std::u16string FormFieldTitle(int index);
+  // The same, appended to `out`: a walk over a large form keeps its titles in one text.
+  void AppendFormFieldTitle(int index, std::u16string& out);
   std::u16string FormFieldValue(int index);
   std::u16string FormFieldCSData(int index);
   bool FormFieldValueDamaged(int index);
@@ -125,6 +129,8 @@ class PdfLibraryBinding {
   // up to the first that is not an object of its own; at most kMostFieldLineage (the library's
   // walk goes no deeper).
   std::vector<int> FormFieldLineage(int index);
+  // The same, appended to `out`; how many were.
+  std::size_t AppendFormFieldLineage(int index, std::vector<int>& out);
   int SetOrigin(int origin);
   int PageRotation();
   double FormFieldBound(int index, int edge);
@@ -133,6 +139,7 @@ class PdfLibraryBinding {
   int SetPageDimensions(double width, double height);
   // Passes the bytes through a library buffer; returns the image id, 0 on failure.
   int AddImageFromBytes(const std::vector<std::uint8_t>& bytes);
+  int AddImageFromBytes(const std::uint8_t* data, std::size_t size);
   int DrawImage(double left, double top, double width, double height);
   std::vector<std::uint8_t> SaveToBytes();
   // qpdf's cross-reference table of the selected document; `read` false when the library gave
@@ -143,7 +150,7 @@ class PdfLibraryBinding {
   void bind(const std::filesystem::path& libraryFile);
   std::u16string takeText(const char16_t* text);
   // Copies `bytes` into a new library buffer; null when it cannot be made.
-  char* makeBuffer(const std::vector<std::uint8_t>& bytes);
+  char* makeBuffer(const std::uint8_t* data, std::size_t size);
 };
 
 }  // namespace pdflib

@@ -139,8 +139,12 @@ std::optional<Bitmap> CreateMonochrome(std::int32_t width, std::int32_t height) 
   return bitmap;
 }
 
-std::optional<std::vector<std::uint8_t>> PackDib(const Bitmap& bitmap,
-                                                 const std::vector<RgbQuad>* palette) {
+namespace {
+
+// The packed DIB of `bitmap` (see PackDib), written after `room` bytes left for the caller.
+std::optional<std::vector<std::uint8_t>> PackAfter(const Bitmap& bitmap,
+                                                   const std::vector<RgbQuad>* palette,
+                                                   std::size_t room) {
   if (!bitmap.IsValid()) return std::nullopt;
   const std::uint16_t source = bitmap.bitsPerPixel;
   const std::uint16_t bits = source <= 1 ? 1 : source <= 4 ? 4 : source <= 8 ? 8 : 24;
@@ -148,8 +152,8 @@ std::optional<std::vector<std::uint8_t>> PackDib(const Bitmap& bitmap,
   const std::size_t stride = Bitmap::Stride(bitmap.width, bits);
   const std::size_t height = static_cast<std::size_t>(bitmap.height);
   const std::size_t imageSize = stride * height;
-  std::vector<std::uint8_t> out(kInfoHeaderSize + entries * 4 + imageSize, 0);
-  std::uint8_t* h = out.data();
+  std::vector<std::uint8_t> out(room + kInfoHeaderSize + entries * 4 + imageSize, 0);
+  std::uint8_t* h = out.data() + room;
   Put32(h, kInfoHeaderSize);
   Put32(h + 4, static_cast<std::uint32_t>(bitmap.width));
   Put32(h + 8, static_cast<std::uint32_t>(bitmap.height));  // positive: bottom-up
@@ -179,6 +183,13 @@ std::optional<std::vector<std::uint8_t>> PackDib(const Bitmap& bitmap,
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> PackDib(const Bitmap& bitmap,
+                                                 const std::vector<RgbQuad>* palette) {
+  return PackAfter(bitmap, palette, 0);
 }
 
 std::optional<std::size_t> DibBitsOffset(const std::uint8_t* dib, std::size_t size) {
@@ -211,9 +222,20 @@ std::optional<std::vector<std::uint8_t>> BitmapFileFromDib(const std::uint8_t* d
 }
 
 std::optional<std::vector<std::uint8_t>> BitmapFile(const Bitmap& bitmap) {
-  const std::optional<std::vector<std::uint8_t>> packed = PackDib(bitmap);
-  if (!packed) return std::nullopt;
-  return BitmapFileFromDib(packed->data(), packed->size());
+  // The DIB packed once, behind room for the file header, rather than packed and then copied
+  // behind it: a bitmap may be tens of megabytes.
+  std::optional<std::vector<std::uint8_t>> file = PackAfter(bitmap, nullptr, kFileHeaderSize);
+  if (!file) return std::nullopt;
+  const std::size_t size = file->size() - kFileHeaderSize;
+  const std::optional<std::size_t> bitsOffset = DibBitsOffset(file->data() + kFileHeaderSize, size);
+  if (!bitsOffset) return std::nullopt;
+  if (size > std::numeric_limits<std::uint32_t>::max() - kFileHeaderSize) return std::nullopt;
+  std::uint8_t* header = file->data();
+  header[0] = 'B';
+  header[1] = 'M';
+  Put32(header + 2, static_cast<std::uint32_t>(file->size()));
+  Put32(header + 10, static_cast<std::uint32_t>(kFileHeaderSize + *bitsOffset));
+  return file;
 }
 
 std::optional<Dimensions> BitmapFileDimensions(const std::uint8_t* data, std::size_t size) {

@@ -28,12 +28,18 @@ std::u16string FromUtf8(std::string_view text) {
   return out;
 }
 
-// Walks the subtree without recursion: outside XML may nest as deep as its size allows.
-void CollectText(const pugi::xml_node& root, std::string& out) {
+bool IsText(const pugi::xml_node& node) {
+  return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+}
+
+// The text pieces of the subtree in document order, walked without recursion: outside XML may
+// nest as deep as its size allows.
+template <typename Piece>
+void ForEachText(const pugi::xml_node& root, Piece&& piece) {
   pugi::xml_node node = root;
   while (node) {
-    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
-      out += node.value();
+    if (IsText(node)) {
+      piece(std::string_view(node.value()));
     } else if (node.first_child()) {
       node = node.first_child();
       continue;
@@ -44,10 +50,42 @@ void CollectText(const pugi::xml_node& root, std::string& out) {
   }
 }
 
+// A node's text: an attribute's value, or all the text of an element's subtree joined; a view
+// of the document's own buffer where it is one piece, else of `scratch`.
+std::string_view NodeText(const pugi::xpath_node& found, std::string& scratch) {
+  scratch.clear();
+  if (found.attribute()) return found.attribute().value();
+  const pugi::xml_node node = found.node();
+  if (IsText(node)) return node.value();
+  std::size_t pieces = 0;
+  std::string_view only;
+  ForEachText(node, [&](std::string_view piece) {
+    if (piece.empty()) return;
+    if (++pieces == 2) scratch.assign(only);
+    if (pieces == 1) {
+      only = piece;
+    } else {
+      scratch.append(piece);
+    }
+  });
+  return pieces <= 1 ? only : std::string_view(scratch);
+}
+
+// With preserveWhiteSpace off (MSXML's default) the text comes trimmed; white space between
+// elements was never kept.
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
 }  // namespace
 
 struct XmlDocument::Impl {
   pugi::xml_document document;
+  std::vector<std::uint8_t> buffer;  // the text a document loaded in place was parsed from
+
+  bool Check(const pugi::xml_parse_result& result);
 };
 
 XmlDocument::XmlDocument() : impl_(std::make_unique<Impl>()) {}
@@ -55,22 +93,39 @@ XmlDocument::~XmlDocument() = default;
 
 bool XmlDocument::LoadXml(std::u16string_view text) {
   impl_->document.reset();
+  impl_->buffer = {};
   if (text.empty()) return false;
   // The characters go to pugixml as native UTF-16, so a declaration's encoding cannot
   // reinterpret them.
   // Parsed as a fragment so that text and elements beside the root stay visible: a document
   // has exactly one root element and no text outside it, as MSXML demands.
-  const pugi::xml_parse_result result =
-      impl_->document.load_buffer(text.data(), text.size() * sizeof(char16_t),
-                                  pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf16);
+  return impl_->Check(impl_->document.load_buffer(text.data(), text.size() * sizeof(char16_t),
+                                                  pugi::parse_default | pugi::parse_fragment,
+                                                  pugi::encoding_utf16));
+}
+
+bool XmlDocument::LoadXmlUtf8(std::vector<std::uint8_t> text) {
+  impl_->document.reset();
+  impl_->buffer = std::move(text);
+  if (impl_->buffer.empty()) return false;
+  // pugixml reads its UTF-16 input by converting it to UTF-8 and parsing that: the same UTF-8
+  // parsed where it stands gives the same document. Its encoding is named, so a declaration
+  // cannot reinterpret it either.
+  return impl_->Check(impl_->document.load_buffer_inplace(
+      impl_->buffer.data(), impl_->buffer.size(), pugi::parse_default | pugi::parse_fragment,
+      pugi::encoding_utf8));
+}
+
+bool XmlDocument::Impl::Check(const pugi::xml_parse_result& result) {
   int elements = 0;
   bool textOutside = false;
-  for (const pugi::xml_node& node : impl_->document.children()) {
+  for (const pugi::xml_node& node : document.children()) {
     if (node.type() == pugi::node_element) ++elements;
-    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) textOutside = true;
+    if (IsText(node)) textOutside = true;
   }
   if (!result || elements != 1 || textOutside) {
-    impl_->document.reset();
+    document.reset();
+    buffer = {};
     return false;
   }
   return true;
@@ -84,22 +139,22 @@ std::optional<std::u16string> XmlDocument::SelectSingleNodeText(std::string_view
 
 int XmlDocument::SelectSingleNode(std::string_view query, std::u16string& out) const {
   out.clear();
+  std::string scratch;
+  std::string_view text;
+  const int status = SelectSingleNodeUtf8(query, scratch, text);
+  if (status == 0) out = FromUtf8(text);
+  return status;
+}
+
+int XmlDocument::SelectSingleNodeUtf8(std::string_view query, std::string& scratch,
+                                      std::string_view& text) const {
+  text = {};
+  scratch.clear();
   try {
     const pugi::xpath_query compiled(std::string(query).c_str());
     const pugi::xpath_node found = compiled.evaluate_node(impl_->document);
     if (!found) return 1;
-    std::string text;
-    if (found.attribute()) {
-      text = found.attribute().value();
-    } else {
-      CollectText(found.node(), text);
-    }
-    // With preserveWhiteSpace off (MSXML's default) the text comes trimmed; white space
-    // between elements was never kept.
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return 0;
-    text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-    out = FromUtf8(text);
+    text = Trimmed(NodeText(found, scratch));
     return 0;
   } catch (const pugi::xpath_exception&) {
     return -1;

@@ -6,10 +6,12 @@
 // preserving white space).
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace xml {
 
@@ -24,6 +26,10 @@ class XmlDocument {
   // root) the document is empty (as after a failed loadXML) and false comes back. An encoding
   // named in the XML declaration is ignored: the text is already characters.
   bool LoadXml(std::u16string_view text);
+  // As LoadXml, for text that is UTF-8 already: parsed where it stands, without a copy in
+  // another encoding, and kept by the document for its life. The bytes are taken as they are:
+  // the caller gives well-formed UTF-8, which then reads exactly as LoadXml reads its UTF-16.
+  bool LoadXmlUtf8(std::vector<std::uint8_t> text);
 
   // The text of the first node that the XPath `query` selects, or nothing when none does (or
   // the query is not valid XPath).
@@ -33,6 +39,11 @@ class XmlDocument {
   // success status of an empty result) when none was, -1 when `query` is not valid XPath.
   // `text` is emptied first.
   int SelectSingleNode(std::string_view query, std::u16string& text) const;
+  // The same, with the node's text as UTF-8: `text` views the document's own buffer where that
+  // text is one piece (a value of many megabytes is not copied), else `scratch`, which holds
+  // the pieces joined. Valid until the document is loaded again or `scratch` changes.
+  int SelectSingleNodeUtf8(std::string_view query, std::string& scratch,
+                           std::string_view& text) const;
 
   // The number of nodes that the XPath `query` selects (selectNodes' length); 0 when the query
   // is not valid XPath.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +69,7 @@ MeasuredRun RunMeasured(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return run;
   int out[2];
   if (::pipe(out) != 0) return run;
+  const auto start = std::chrono::steady_clock::now();
   const pid_t child = ::fork();
   if (child == 0) {
     ::dup2(out[1], 1);
@@ -98,6 +100,7 @@ MeasuredRun RunMeasured(const std::vector<std::string>& arguments) {
   int status = 0;
   rusage usage{};
   if (::wait4(child, &status, 0, &usage) != child) return run;
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.peakKiB = usage.ru_maxrss;
   return run;

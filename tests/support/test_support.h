@@ -40,6 +40,7 @@ struct MeasuredRun {
   int exit = -1;
   std::string output;  // standard output; standard error is dropped
   long peakKiB = 0;
+  double seconds = 0;  // from the start to the end of the child, as the clock on the wall runs
 };
 MeasuredRun RunMeasured(const std::vector<std::string>& arguments);
 

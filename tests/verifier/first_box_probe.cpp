@@ -1,7 +1,9 @@
 // first_box_probe DOCUMENT [open|check|show|export] [PROFILE_DIR]: opens DOCUMENT in Dokmora's
 // main dialog offscreen, as a dropped file, and draws it; then runs the command named (the
 // integrity check unless told otherwise) and ends the program at the first message box any of it
-// shows: the box's text goes to stdout ("open" ends after the drawing, with the window's title). A
+// shows, or at the first content-signing verdict, which comes in a dialog of its own: the box's
+// text (the verdict dialog's field title and verdict text, one a line) goes to stdout ("open" ends
+// after the drawing, with the window's title). A
 // user waits for exactly this, so the tests run the probe in a process of its own to see what
 // opening a document and reaching its first verdict costs. The profile (and the export's folder) go
 // to PROFILE_DIR, a fresh temporary folder when none is named. Exit status: 0 after a box, 1 when
@@ -11,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <optional>
@@ -20,7 +23,9 @@
 #include "platform/winapi/prompts.h"
 #include "platform/winapi/string_table.h"
 #include "verifier/dokmora_dlg.h"
+#include "verifier/verify_contant_signing_dlg.h"
 #include "verify/dokmora_strings.h"
+#include "verify/drawn_page_comparison.h"
 
 namespace {
 
@@ -50,6 +55,23 @@ class FirstBoxPrompts final : public IPrompts {
   QString folder_;
 };
 
+// Ends the program when a content-signing verdict is shown, its dialog filled and about to be seen.
+class VerdictDialogWatch final : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      if (const auto* dialog = qobject_cast<dokmora::CVerifyContantSigningDlg*>(watched)) {
+        const QByteArray text = (dialog->fieldTitle + "\n" + dialog->resultText).toUtf8();
+        std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+        ::_exit(0);
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
 int Usage() {
   std::fprintf(stderr, "usage: first_box_probe DOCUMENT [open|check|show|export] [PROFILE_DIR]\n");
   return 2;
@@ -63,6 +85,8 @@ int main(int argc, char** argv) {
   if (command != "open" && command != "check" && command != "show" && command != "export") {
     return Usage();
   }
+  // As Dokmora's own start sets the allocator.
+  KeepPageImagesInTheHeap();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   InstallStringTable({kDokmoraStrings, kDokmoraStringsSize});
@@ -73,6 +97,8 @@ int main(int argc, char** argv) {
   QDir(folder).mkpath("export");
 
   FirstBoxPrompts prompts(folder);
+  VerdictDialogWatch watch;
+  app.installEventFilter(&watch);
   dokmora::CDokmoraDlg dialog(prompts, QDir(folder).filePath("profile.ini"), {});
   if (!dialog.OnInitDialog() || dialog.ended()) return 1;
   dialog.show();

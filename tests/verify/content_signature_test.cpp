@@ -15,6 +15,7 @@
 
 #include "platform/xml/xml_document.h"
 #include "verify/pad_hardware_type.h"
+#include "verify/text_convert.h"
 
 namespace {
 
@@ -51,6 +52,10 @@ std::string Broken(const std::string& text, std::size_t width = 64) {
     out += text.substr(i, width);
   }
   return out;
+}
+
+Bytes Of(std::string_view text) {
+  return Bytes(text.begin(), text.end());
 }
 
 std::u16string Wide(std::string_view text) {
@@ -284,6 +289,86 @@ TEST(ContentSignature, DeepNestingIsReadWithoutRecursion) {
   ContentSignature cs;
   ASSERT_EQ(ParseContentSignature(FieldData(xml), cs), 0);
   EXPECT_EQ(cs.time, u"deep");
+}
+
+// A record's values as its text widened to UTF-16 reads them: the whole text loaded as UTF-16,
+// each value's text widened and Base64 decoded from there, as the reader once read every record.
+struct WidenedReading {
+  int status = 0;
+  std::u16string name, time, userId;
+  Bytes image, signData, signature;
+};
+
+WidenedReading ReadWidened(std::string_view xml) {
+  WidenedReading read;
+  xml::XmlDocument document;
+  read.status = document.LoadXml(Utf8ToUtf16(xml.substr(0, xml.find('\0')))) ? 0 : 1;
+  document.SelectSingleNode("ContentSignature/@Name", read.name);
+  document.SelectSingleNode("ContentSignature//Time", read.time);
+  document.SelectSingleNode("ContentSignature//SIGNATURE_INFO//USERID", read.userId);
+  const auto bytes = [&](const char* path, Bytes& out) {
+    std::u16string text;
+    if (document.SelectSingleNode(path, text) == 0) Base64ToBytes(std::u16string_view(text), out);
+  };
+  bytes("ContentSignature//ContentSigning//ImageDataStream", read.image);
+  bytes("ContentSignature//ContentSigning//SignData", read.signData);
+  bytes("ContentSignature//RSAParams//RSASignature", read.signature);
+  return read;
+}
+
+// The record is parsed where it stands, as UTF-8, and its Base64 values decoded from there:
+// every value reads as the UTF-16 reading gives it, malformed text, references, CDATA and
+// comments, escaped line breaks and white space included.
+TEST(ContentSignature, ReadInPlaceAsItsUtf16Reading) {
+  using namespace std::string_literals;
+  const auto record = [](const std::string& inside) {
+    return "<ContentSignature Name=\"R\"><Time>t</Time>" + inside + "</ContentSignature>";
+  };
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"malformed UTF-8 in texts",
+       "<ContentSignature Name=\"M\xFCller \xED\xA0\x80\"><SIGNATURE_INFO><USERID>\xC0\xAF x "
+       "\xF4\x90\x80\x80 \xE2\x82</USERID></SIGNATURE_INFO></ContentSignature>"},
+      {"a byte-order mark", "\xEF\xBB\xBF" + record("")},
+      {"a declaration of another encoding",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><ContentSignature Name=\"M\xC3\xBCller\"/>"},
+      {"character references", record("<USERID>&#xD;&#x41;&#xD800;&#x1F58A;&lt;</USERID>")},
+      {"Base64 split by a comment, CDATA and elements",
+       record("<ContentSigning><ImageDataStream> QU<!-- c -->JD<![CDATA[RE]]><a>VG</a>\n"
+              "</ImageDataStream></ContentSigning>")},
+      {"escaped line breaks written as text",
+       record("<ContentSigning><SignData>QU&amp;#xD;\nJD</SignData></ContentSigning>"
+              "<RSAParams><RSASignature> QUJD&amp;#xD;\n</RSASignature></RSAParams>")},
+      {"line breaks as references", record("<RSAParams><RSASignature>QU&#xD;\nJ&#x44;"
+                                           "</RSASignature></RSAParams>")},
+      {"a character Base64 lacks",
+       record("<ContentSigning><SignData>QU\xC3\xBCJD</SignData><ImageDataStream>QU\xFFJD"
+              "</ImageDataStream></ContentSigning>")},
+      {"text after the first zero byte", record("") + "\0<garbage"s},
+      {"malformed text that is no XML", "\xFF" + record("")},
+      {"nothing but white space", record("<ContentSigning><SignData> \r\n\t</SignData>"
+                                         "</ContentSigning>")},
+  };
+  for (const auto& [what, xml] : cases) {
+    SCOPED_TRACE(what);
+    const WidenedReading expected = ReadWidened(xml);
+    ContentSignature cs;
+    EXPECT_EQ(ParseContentSignature(FieldData(xml), cs), expected.status);
+    EXPECT_EQ(cs.name, expected.name);
+    EXPECT_EQ(cs.time, expected.time);
+    EXPECT_EQ(cs.userId, expected.userId);
+    EXPECT_EQ(cs.imageDataStream, expected.image);
+    EXPECT_EQ(cs.signData, expected.signData);
+    EXPECT_EQ(cs.rsaSignature, expected.signature);
+  }
+  // The cases read what they were written for.
+  ContentSignature cs;
+  ASSERT_EQ(ParseContentSignature(FieldData(cases[4].second), cs), 0);
+  EXPECT_EQ(cs.imageDataStream, Of("ABCDEF"));
+  ASSERT_EQ(ParseContentSignature(FieldData(cases[5].second), cs), 0);
+  EXPECT_EQ(cs.signData, Of("ABC"));
+  EXPECT_TRUE(cs.rsaSignature.empty());  // the break trimmed to "&#xD;" is no white space
+  ASSERT_EQ(ParseContentSignature(FieldData(cases[0].second), cs), 0);
+  EXPECT_EQ(cs.name, u"M\uFFFDller \uFFFD\uFFFD\uFFFD");
 }
 
 TEST(ContentSignature, NodeSelection) {

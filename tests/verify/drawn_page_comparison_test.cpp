@@ -340,7 +340,8 @@ TEST(DrawnPageComparison, LimitsStopTheComparisonRatherThanSkipPages) {
 
   for (const PageDrawLimits& wrong :
        {PageDrawLimits{0, 10, 100}, PageDrawLimits{72, 0, 100}, PageDrawLimits{72, 10, 0},
-        PageDrawLimits{100000, 10, 1}, PageDrawLimits{72, 10, std::int64_t{1} << 62}}) {
+        PageDrawLimits{100000, 10, 1}, PageDrawLimits{72, 10, std::int64_t{1} << 62},
+        PageDrawLimits{72, 10, 100, 0}}) {
     EXPECT_FALSE(Compare(extra, {}, wrong).compared);
   }
   // The same page at a small budget of pixels: a letter page at 72 dpi is 484,704 pixels.
@@ -349,6 +350,31 @@ TEST(DrawnPageComparison, LimitsStopTheComparisonRatherThanSkipPages) {
   EXPECT_TRUE(Compare(Load("same"), {}, tight).same());
   tight.maxPixelsPerPage = 484'703;
   EXPECT_FALSE(Compare(Load("same"), {}, tight).compared);
+}
+
+// The pages of a document together: pages within the limit of one page each, and more pixels
+// than the document's limit in all, are not compared, and that is told before any is drawn (the
+// ink on page 1 is not found). Within it they are compared as ever.
+TEST(DrawnPageComparison, ADocumentBeyondItsPixelsIsNotDrawnAtAll) {
+  const Pair three = Load("text-3");  // three letter pages, ink added on page 1
+  constexpr std::int64_t kLetterPage = 612 * 792;
+  PageDrawLimits limits;
+  limits.maxPixelsPerPage = kLetterPage;
+  limits.maxPixelsPerDocument = 3 * kLetterPage - 1;
+  const DrawnPageComparison over = Compare(three, {}, limits);
+  EXPECT_FALSE(over.compared);
+  EXPECT_TRUE(over.differences.empty()) << Describe(over);
+  EXPECT_EQ(over.pages, 3);
+  EXPECT_NE(over.problem.find("the pages come to 1454112 pixels at 72 dpi"), std::string::npos)
+      << over.problem;
+  EXPECT_NE(over.problem.find("for a document"), std::string::npos) << over.problem;
+
+  limits.maxPixelsPerDocument = 3 * kLetterPage;
+  EXPECT_EQ(Describe(Compare(three, {}, limits)), "pixels@1");
+  // Pages drawn at other sizes are not drawn, and do not count.
+  const Pair resized = Load("page-size");
+  limits.maxPixelsPerDocument = kLetterPage;
+  EXPECT_EQ(Describe(Compare(resized, {}, limits)), "size@2");
 }
 
 // A document encrypted with a user password cannot be drawn without it; one encrypted with an

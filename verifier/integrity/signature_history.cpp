@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <span>
+#include <string_view>
 
 #include "platform/pdflib/pdf_library_binding.h"
 #include "platform/winapi/format_text.h"
@@ -41,13 +44,18 @@ constexpr std::uint32_t kMoreUnnamed = 2524;
 // signatures over thousands of revisions; past this many the rest are said to be unread.
 constexpr std::size_t kMostRevisionsLoaded = 64;
 
+// A part of one of ShownForm's flat arrays.
+struct Part {
+  std::size_t at = 0, size = 0;
+};
+
 // What the library shows of one field.
 struct Shown {
   int index = 0;
   int type = 0;
   int page = 0;
-  std::u16string title;
-  std::vector<int> lineage;  // its dictionaries' object numbers, its own first
+  Part title;
+  Part lineage;  // its dictionaries' object numbers, its own first
   // A signature field's signature value, shared by the fields that name one value.
   std::shared_ptr<const std::vector<std::uint8_t>> contents;
   bool signatureShown = false;       // a signature field with a signature (or a lost one)
@@ -56,14 +64,30 @@ struct Shown {
   bool contentSigningKind = false;   // of the kind and title, wherever it stands
 };
 
+// Every field the library shows of its selected document, with the titles and lineages of them
+// all in two flat arrays: a form of a hundred thousand fields is a few allocations, not a few
+// for each field.
+struct ShownForm {
+  std::vector<Shown> fields;
+  std::u16string titles;
+  std::vector<int> lineages;
+
+  std::u16string_view title(const Shown& field) const {
+    return std::u16string_view(titles).substr(field.title.at, field.title.size);
+  }
+  std::span<const int> lineage(const Shown& field) const {
+    return std::span<const int>(lineages).subspan(field.lineage.at, field.lineage.size);
+  }
+};
+
 // Values read this many distinct texts ago are read again: fields that name one signature
 // dictionary (thousands may) share its reading without keeping every text.
 constexpr std::size_t kRecentValues = 8;
 
-// Every field the library shows of its selected document.
-std::vector<Shown> ShownFields(pdflib::PdfLibraryBinding& library) {
-  std::vector<Shown> fields;
+ShownForm ShownFields(pdflib::PdfLibraryBinding& library) {
+  ShownForm form;
   const int count = library.FormFieldCount();
+  form.fields.reserve(static_cast<std::size_t>(std::max(count, 0)));
   SignatureFieldInfo record;
   std::vector<std::pair<std::u16string, std::shared_ptr<const std::vector<std::uint8_t>>>> recent;
   for (int i = 1; i <= count; ++i) {
@@ -71,8 +95,11 @@ std::vector<Shown> ShownFields(pdflib::PdfLibraryBinding& library) {
     field.index = i;
     field.type = library.FormFieldType(i);
     field.page = library.FormFieldPage(i);
-    field.title = library.FormFieldTitle(i);
-    field.lineage = library.FormFieldLineage(i);
+    field.title.at = form.titles.size();
+    library.AppendFormFieldTitle(i, form.titles);
+    field.title.size = form.titles.size() - field.title.at;
+    field.lineage.at = form.lineages.size();
+    field.lineage.size = library.AppendFormFieldLineage(i, form.lineages);
     if (field.type == kSignatureFieldType) {
       // A signature field shows its signature wherever its widget is: in the form alone (an
       // invisible signature) or on a page.
@@ -93,24 +120,27 @@ std::vector<Shown> ShownFields(pdflib::PdfLibraryBinding& library) {
         }
       }
     }
-    field.contentSigningKind = IsContentSigningKind(field.type, field.title);
+    field.contentSigningKind = IsContentSigningKind(field.type, form.title(field));
     if (field.contentSigningKind && field.page >= 1) {
       field.record = library.FormFieldCSData(i);
       field.contentSigningShown =
           HasContentSigningData(field.record) || library.FormFieldValueDamaged(i);
     }
-    fields.push_back(std::move(field));
+    form.fields.push_back(std::move(field));
   }
-  return fields;
+  return form;
 }
 
 std::vector<std::uint8_t> Bytes(const std::string& text) {
   return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
-// A record as the library gives a field's data: its text as UTF-16.
-std::u16string RecordText(const std::string& bytes) {
-  return Utf8ToUtf16(PdfTextToUtf8(bytes));
+// The fewest and most UTF-16 units of the text of a PDF text string's bytes, as
+// PdfTextStringToUtf16 reads them: PDFDocEncoding gives one unit a byte; after a byte-order mark
+// no more units than bytes.
+std::pair<std::size_t, std::size_t> TextLengths(std::string_view bytes) {
+  const bool marked = bytes.starts_with("\xFE\xFF") || bytes.starts_with("\xEF\xBB\xBF");
+  return {marked ? 0 : bytes.size(), bytes.size()};
 }
 
 std::uint32_t ReasonText(RemovedSignature::Reason reason) {
@@ -144,14 +174,25 @@ class HistoryCheck {
     }
     file_ = revisions_.file->bytes();
     now_ = ShownFields(library_);
-    for (std::size_t i = 0; i < now_.size(); ++i) {
-      for (int number : now_[i].lineage) holders_.emplace(number, i);
-      if (now_[i].signatureShown && now_[i].contents && !now_[i].contents->empty()) {
-        contentsNow_.insert(*now_[i].contents);
+    holders_.reserve(now_.lineages.size());
+    for (std::size_t i = 0; i < now_.fields.size(); ++i) {
+      const Shown& field = now_.fields[i];
+      for (int number : now_.lineage(field)) holders_.emplace_back(number, i);
+      if (field.signatureShown && field.contents && !field.contents->empty()) {
+        contentsNow_.insert(*field.contents);
       }
-      if (now_[i].contentSigningShown) recordsNow_.insert(now_[i].record);
+      if (field.contentSigningShown) recordsNow_.insert(field.record);
     }
+    // By object number, each number's fields in their order.
+    std::stable_sort(holders_.begin(), holders_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const std::u16string& record : recordsNow_) recordLengthsNow_.push_back(record.size());
+    std::sort(recordLengthsNow_.begin(), recordLengthsNow_.end());
     const SignatureScan scan = ScanSignatures(file_);
+    for (std::size_t i = 0; i < scan.values.size(); ++i) {
+      valuesByObject_.emplace(scan.values[i].first, i);
+    }
+    valueShown_.assign(scan.values.size(), std::nullopt);
     for (const auto& [first, last] : scan.unread) {
       Unread(static_cast<std::int64_t>(first), static_cast<std::int64_t>(last));
     }
@@ -204,18 +245,19 @@ class HistoryCheck {
   // the first revision of the chain that holds its bytes (the two differ where the chain does
   // not reach its revision, or a marker stands inside an update).
   std::vector<std::size_t> RecordRevisionEnds(const FoundSignature& field,
-                                              const SignatureScan& scan) const {
+                                              const SignatureScan& scan) {
     bool allShown = true;
     if (field.directValue) {
-      allShown = recordsNow_.count(RecordText(field.value)) > 0;
+      allShown = ShownNow(field.value);
     } else {
-      bool any = false;
-      for (const auto& [number, value] : scan.values) {
-        if (number != field.valueObject) continue;
-        any = true;
-        allShown = allShown && recordsNow_.count(RecordText(value)) > 0;
+      // Many fields may name one value: each definition of it is read once for all of them.
+      const auto [first, last] = valuesByObject_.equal_range(field.valueObject);
+      for (auto it = first; it != last && allShown; ++it) {
+        std::optional<bool>& shown = valueShown_[it->second];
+        if (!shown) shown = ShownNow(scan.values[it->second].second);
+        allShown = *shown;
       }
-      allShown = allShown && any;
+      allShown = allShown && first != last;
     }
     if (allShown) return {};
     std::vector<std::size_t> ends;
@@ -237,9 +279,8 @@ class HistoryCheck {
   // Reads the revision that ends at `end` with the library and names each signature of
   // `signatures` that it showed.
   void JudgeRevision(std::size_t end, const std::vector<const FoundSignature*>& signatures) {
-    const std::vector<std::uint8_t> prefix(file_.begin(),
-                                           file_.begin() + static_cast<std::ptrdiff_t>(end));
-    if (library_.LoadFromBytes(prefix) != 1) {
+    if (library_.LoadFromBytes(reinterpret_cast<const std::uint8_t*>(file_.data()),
+                               std::min(end, file_.size())) != 1) {
       // What that revision showed cannot be told.
       for (const FoundSignature* signature : signatures) {
         Unread(static_cast<std::int64_t>(signature->offset),
@@ -248,30 +289,29 @@ class HistoryCheck {
       return;
     }
     const int loaded = library_.SelectedDocument();
-    const std::vector<Shown> then = ShownFields(library_);
+    const ShownForm then = ShownFields(library_);
     library_.RemoveDocument(loaded);
     std::set<std::size_t> named;  // fields of that revision already named
     for (const FoundSignature* signature : signatures) {
       if (removedFound_.count(signature)) continue;  // named from another revision
-      for (std::size_t i = 0; i < then.size(); ++i) {
-        const Shown& field = then[i];
-        if (!Held(*signature, field) || named.count(i)) continue;
+      for (std::size_t i = 0; i < then.fields.size(); ++i) {
+        const Shown& field = then.fields[i];
+        if (!Held(*signature, field, then.lineage(field)) || named.count(i)) continue;
         named.insert(i);
         removedFound_.insert(signature);
-        Removed(*signature, field, end);
+        Removed(*signature, then.title(field), then.lineage(field), end);
       }
     }
   }
 
   // Whether the field, as its revision showed it, holds the signature or record that was
   // found, and the document shows it no more.
-  bool Held(const FoundSignature& signature, const Shown& field) {
+  bool Held(const FoundSignature& signature, const Shown& field, std::span<const int> lineage) {
     if (signature.kind == FoundSignature::Kind::kSignature) {
       return field.signatureShown && field.contents && *field.contents == Bytes(signature.contents);
     }
     if (!field.contentSigningShown || !HasContentSigningData(field.record)) return false;
-    if (std::find(field.lineage.begin(), field.lineage.end(), signature.object) ==
-        field.lineage.end()) {
+    if (std::find(lineage.begin(), lineage.end(), signature.object) == lineage.end()) {
       return false;
     }
     if (recordsNow_.count(field.record)) return false;
@@ -279,6 +319,18 @@ class HistoryCheck {
     ContentSignature then;
     if (ParseContentSignature(field.record, then) < 0 || then.rsaSignature.empty()) return true;
     return !PadSignaturesNow().count(then.rsaSignature);
+  }
+
+  // Whether the text of a record's bytes (a PDF text string, as the library gives a field's
+  // data) is one that a field shows now. The bytes are converted only where a record shown now
+  // has a length their text can have: a value of many megabytes that no field shows (the library
+  // gives none that long) is not converted at all.
+  bool ShownNow(std::string_view bytes) const {
+    const auto [fewest, most] = TextLengths(bytes);
+    const auto length =
+        std::lower_bound(recordLengthsNow_.begin(), recordLengthsNow_.end(), fewest);
+    if (length == recordLengthsNow_.end() || *length > most) return false;
+    return recordsNow_.count(PdfTextStringToUtf16(bytes)) > 0;
   }
 
   const std::set<std::vector<std::uint8_t>>& PadSignaturesNow() {
@@ -294,12 +346,13 @@ class HistoryCheck {
     return *padSignaturesNow_;
   }
 
-  void Removed(const FoundSignature& signature, const Shown& then, std::size_t end) {
+  void Removed(const FoundSignature& signature, std::u16string_view title,
+               std::span<const int> lineage, std::size_t end) {
     RemovedSignature removed;
     const bool contentSigning = signature.kind == FoundSignature::Kind::kContentSigning;
     removed.kind = contentSigning ? RemovedSignature::Kind::kContentSigning
                                   : RemovedSignature::Kind::kSignatureField;
-    removed.title = Utf16ToUtf8(then.title);
+    removed.title = Utf16ToUtf8(title);
     removed.end = static_cast<std::int64_t>(end);
     if (revisions_.readable()) {
       const PdfRevisionReader& file = *revisions_.file;
@@ -307,11 +360,13 @@ class HistoryCheck {
       removed.revision = file.RevisionEndingAt(static_cast<std::int64_t>(end));
     }
     // How the document hides it now: what the fields that hold the field's own dictionary are.
-    const int object = then.lineage.empty() ? 0 : then.lineage.front();
+    const int object = lineage.empty() ? 0 : lineage.front();
     bool held = false, rightType = false, placed = false;
-    const auto [first, last] = holders_.equal_range(object);
+    const auto [first, last] =
+        std::equal_range(holders_.begin(), holders_.end(), std::pair<int, std::size_t>{object, 0},
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto it = first; object > 0 && it != last; ++it) {
-      const Shown& field = now_[it->second];
+      const Shown& field = now_.fields[it->second];
       held = true;
       const bool type =
           contentSigning ? field.contentSigningKind : field.type == kSignatureFieldType;
@@ -334,10 +389,14 @@ class HistoryCheck {
   pdflib::PdfLibraryBinding& library_;
   const DocumentRevisions& revisions_;
   std::string_view file_;
-  std::vector<Shown> now_;
-  std::multimap<int, std::size_t> holders_;  // object number -> field shown now
+  ShownForm now_;
+  // (object number, field shown now that has it in its lineage), by object number.
+  std::vector<std::pair<int, std::size_t>> holders_;
   std::set<std::vector<std::uint8_t>> contentsNow_;
   std::set<std::u16string> recordsNow_;
+  std::vector<std::size_t> recordLengthsNow_;       // of recordsNow_, ascending
+  std::multimap<int, std::size_t> valuesByObject_;  // object number -> index in the scan's values
+  std::vector<std::optional<bool>> valueShown_;     // by index in the scan's values, once read
   std::optional<std::set<std::vector<std::uint8_t>>> padSignaturesNow_;
   std::set<const FoundSignature*> removedFound_;
   SignatureHistoryFindings found_;
