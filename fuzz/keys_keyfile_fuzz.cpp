@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "verify/bio_decryption.h"
-#include "verify/private_key_file.h"
+#include "verify/keys/bio_decryption.h"
+#include "verify/keys/private_key_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::uint8_t> bytes(data, data + size);

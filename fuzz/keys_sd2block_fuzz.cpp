@@ -15,8 +15,8 @@
 #include "platform/padlib/pad_library_binding.h"
 #include "platform/winapi/string_table.h"
 #include "verify/dokmora_strings.h"
-#include "verify/pad_block.h"
-#include "verify/sd2_block_text.h"
+#include "verify/keys/pad_block.h"
+#include "verify/keys/sd2_block_text.h"
 #include "verify/signature_field_info.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "verify/biometric_record.h"
+#include "verify/keys/biometric_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::uint8_t> block(data, data + size);

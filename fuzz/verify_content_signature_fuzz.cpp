@@ -17,8 +17,8 @@
 #include "platform/crypto/crypt_string.h"
 #include "platform/padlib/content_signing_block.h"
 #include "platform/xml/xml_document.h"
-#include "verify/content_signature.h"
-#include "verify/record_encoding.h"
+#include "verify/content_signing/content_signature.h"
+#include "verify/content_signing/record_encoding.h"
 #include "verify/text_convert.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "verify/document_seal.h"
-#include "verify/pdf_signature_dictionary.h"
 #include "verify/signature_field_info.h"
+#include "verify/signatures/document_seal.h"
+#include "verify/signatures/pdf_signature_dictionary.h"
 #include "verify/text_convert.h"
 
 namespace {

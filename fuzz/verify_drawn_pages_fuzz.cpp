@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "verify/drawn_page_comparison.h"
+#include "verify/drawing/drawn_page_comparison.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <string>
 
-#include "verify/pdf_revision_reader.h"
-#include "verify/revision_history.h"
-#include "verify/signature_scan.h"
-#include "verify/signing_update.h"
-#include "verify/update_bytes.h"
+#include "verify/content_signing/signing_update.h"
+#include "verify/content_signing/update_bytes.h"
+#include "verify/pdf/pdf_revision_reader.h"
+#include "verify/pdf/revision_history.h"
+#include "verify/signatures/signature_scan.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   PdfReadLimits limits;

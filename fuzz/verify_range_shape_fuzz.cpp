@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "verify/byte_range.h"
-#include "verify/range_shape.h"
+#include "verify/signatures/byte_range.h"
+#include "verify/signatures/range_shape.h"
 
 namespace {
 

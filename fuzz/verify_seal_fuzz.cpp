@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/crypto/timestamp.h"
-#include "verify/document_seal.h"
+#include "verify/signatures/document_seal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::uint8_t> document(data, data + size);

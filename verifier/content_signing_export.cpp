@@ -12,7 +12,7 @@
 #include "verifier/export_run.h"
 #include "verifier/ui_text.h"
 #include "verifier/wait_cursor.h"
-#include "verify/content_signature.h"
+#include "verify/content_signing/content_signature.h"
 #include "verify/signature_field_info.h"
 #include "verify/text_convert.h"
 

@@ -9,7 +9,7 @@
 
 #include "verifier/dokmora_dlg.h"
 #include "verifier/loaded_document.h"
-#include "verify/content_signing_fields.h"
+#include "verify/content_signing/content_signing_fields.h"
 #include "verify/signature_field_info.h"
 
 namespace dokmora {

@@ -28,9 +28,9 @@
 #include "verifier/sign_data_writers.h"
 #include "verifier/signature_sources.h"
 #include "verifier/ui_text.h"
-#include "verify/biometric_record.h"
-#include "verify/pdf_signature_dictionary.h"
+#include "verify/keys/biometric_record.h"
 #include "verify/signature_field_info.h"
+#include "verify/signatures/pdf_signature_dictionary.h"
 #include "verify/text_convert.h"
 
 namespace dokmora {

@@ -12,12 +12,12 @@
 #include "verifier/integrity/field_verification.h"
 #include "verifier/secret_text.h"
 #include "verifier/ui_text.h"
-#include "verify/bio_decryption.h"
 #include "verify/error_reporting.h"
-#include "verify/pad_block.h"
-#include "verify/pdf_signature_dictionary.h"
-#include "verify/private_key_file.h"
+#include "verify/keys/bio_decryption.h"
+#include "verify/keys/pad_block.h"
+#include "verify/keys/private_key_file.h"
 #include "verify/signature_field_info.h"
+#include "verify/signatures/pdf_signature_dictionary.h"
 #include "verify/text_convert.h"
 
 namespace dokmora {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/crypto/secure_bytes.h"
-#include "verify/key_bytes.h"
+#include "verify/keys/key_bytes.h"
 
 struct SignatureFieldInfo;
 

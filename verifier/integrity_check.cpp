@@ -16,8 +16,8 @@
 #include "verifier/integrity/signature_history.h"
 #include "verifier/loaded_document.h"
 #include "verifier/ui_text.h"
-#include "verify/content_signing_fields.h"
-#include "verify/document_seal.h"
+#include "verify/content_signing/content_signing_fields.h"
+#include "verify/signatures/document_seal.h"
 #include "verify/text_convert.h"
 
 namespace dokmora {

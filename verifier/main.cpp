@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "verifier/dokmora_app.h"
-#include "verify/drawn_page_comparison.h"
+#include "verify/drawing/drawn_page_comparison.h"
 
 int main(int argc, char** argv) {
   // The content-signing check compares a document's pages as drawn, one after another.

@@ -11,7 +11,7 @@
 #include "verifier/document_files.h"
 #include "verifier/dokmora_dlg.h"
 #include "verifier/ui_text.h"
-#include "verify/content_signature.h"
+#include "verify/content_signing/content_signature.h"
 
 namespace dokmora {
 namespace {

@@ -8,7 +8,7 @@
 #include "verifier/private_key_dialog.h"
 #include "verifier/secret_text.h"
 #include "verifier/wait_cursor.h"
-#include "verify/private_key_file.h"
+#include "verify/keys/private_key_file.h"
 #include "verify/signature_field_info.h"
 
 namespace dokmora {

@@ -18,13 +18,13 @@
 #include "verifier/field_decryption.h"
 #include "verifier/loaded_document.h"
 #include "verifier/ui_text.h"
-#include "verify/biometric_record.h"
-#include "verify/document_hash.h"
 #include "verify/hex_text.h"
-#include "verify/pad_hardware_type.h"
-#include "verify/pad_signature.h"
-#include "verify/pdf_signature_dictionary.h"
+#include "verify/keys/biometric_record.h"
+#include "verify/keys/document_hash.h"
+#include "verify/keys/pad_hardware_type.h"
+#include "verify/keys/pad_signature.h"
 #include "verify/signature_field_info.h"
+#include "verify/signatures/pdf_signature_dictionary.h"
 #include "verify/text_convert.h"
 
 namespace dokmora {

@@ -18,7 +18,7 @@
 #include "verifier/dokmora_dlg.h"
 #include "verifier/secret_text.h"
 #include "verifier/ui_text.h"
-#include "verify/pad_hardware_type.h"
+#include "verify/keys/pad_hardware_type.h"
 #include "verify/text_convert.h"
 
 namespace dokmora {

@@ -16,7 +16,7 @@
 #include "platform/winapi/sight_area.h"
 #include "signdata/rect32.h"
 #include "verifier/core/signed_revision.h"
-#include "verify/content_signing_check.h"
+#include "verify/content_signing/content_signing_check.h"
 #include "verify/signature_field_info.h"
 
 class CKvimgctlctrl1;

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "verify/bio_decryption.h"
+#include "verify/keys/bio_decryption.h"
 #include "verify/signature_field_info.h"
 
 namespace {

@@ -17,8 +17,8 @@
 
 #include "bench/per_unit_reporter.h"
 #include "platform/pdflib/pdf_library_binding.h"
-#include "verify/content_signing_check.h"
-#include "verify/content_signing_fields.h"
+#include "verify/content_signing/content_signing_check.h"
+#include "verify/content_signing/content_signing_fields.h"
 
 namespace {
 

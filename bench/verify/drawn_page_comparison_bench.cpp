@@ -1,8 +1,8 @@
 // The drawn-page comparison of a signed revision and its current document (the revision with a
 // signature signed into page 1), on documents of 10 and of 100 pages of body text made by
-// tests/verify/make_drawn_pages.py. Pages are drawn (on screen and in print) and compared one at
-// a time, so the time per page is about the same for both; the ratio of the two is printed at
-// the end. The 10-page document is also compared with 1 and with 8,000 ink areas, each over the
+// tests/verify/drawing/make_drawn_pages.py. Pages are drawn (on screen and in print) and compared
+// one at a time, so the time per page is about the same for both; the ratio of the two is printed
+// at the end. The 10-page document is also compared with 1 and with 8,000 ink areas, each over the
 // whole of page 1 (a field with that many widgets): the work per page does not grow with the
 // areas, and the ratio of the two times is printed too.
 
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "verify/drawn_page_comparison.h"
+#include "verify/drawing/drawn_page_comparison.h"
 
 namespace {
 
@@ -45,7 +45,8 @@ struct Documents {
   Documents() {
     folder =
         fs::temp_directory_path() / ("drawn_page_comparison_bench_" + std::to_string(::getpid()));
-    const std::string script = std::string(ORB_SOURCE_DIR) + "/tests/verify/make_drawn_pages.py";
+    const std::string script =
+        std::string(ORB_SOURCE_DIR) + "/tests/verify/drawing/make_drawn_pages.py";
     for (int pages : {kFew, kMany}) {
       const std::string command = "/usr/bin/python3 '" + script + "' text-pages " +
                                   std::to_string(pages) + " '" + folder.string() + "'";

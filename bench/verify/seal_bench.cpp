@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "verify/document_seal.h"
-#include "verify/md5_checksum.h"
+#include "verify/signatures/document_seal.h"
+#include "verify/signatures/md5_checksum.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <string>
 
-#include "verify/object_scan.h"
-#include "verify/pdf_revision_reader.h"
-#include "verify/update_bytes.h"
+#include "verify/content_signing/update_bytes.h"
+#include "verify/pdf/object_scan.h"
+#include "verify/pdf/pdf_revision_reader.h"
 
 namespace {
 

@@ -25,10 +25,10 @@
 #include <string>
 #include <vector>
 
-#include "verify/byte_range.h"
-#include "verify/document_hash.h"
-#include "verify/pdf_signature_dictionary.h"
+#include "verify/keys/document_hash.h"
 #include "verify/signature_field_info.h"
+#include "verify/signatures/byte_range.h"
+#include "verify/signatures/pdf_signature_dictionary.h"
 #include "verify/text_convert.h"
 
 namespace {

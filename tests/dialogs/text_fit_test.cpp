@@ -44,7 +44,7 @@
 #include "verifier/signature_viewing.h"
 #include "verifier/verify_contant_signing_dlg.h"
 #include "verify/dokmora_strings.h"
-#include "verify/pad_block.h"
+#include "verify/keys/pad_block.h"
 #include "verify/signature_field_info.h"
 #include "verify/text_convert.h"
 

@@ -15,10 +15,10 @@
 
 #include "platform/winapi/string_table.h"
 #include "support/test_paths.h"
-#include "tests/keys/content_signing_fixtures.h"
 #include "tests/support/test_support.h"
 #include "tests/verifier/dokmora_fixtures.h"
 #include "tests/verifier/integrity_fixtures.h"
+#include "tests/verify/content_signing/content_signing_fixtures.h"
 #include "verify/dokmora_strings.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "verifier/dokmora_dlg.h"
 #include "verifier/verify_contant_signing_dlg.h"
 #include "verify/dokmora_strings.h"
-#include "verify/drawn_page_comparison.h"
+#include "verify/drawing/drawn_page_comparison.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/keys/content_signing_fixtures.h"
-#include "tests/keys/forgery_fixtures.h"
-#include "tests/keys/hidden_revision_fixtures.h"
 #include "tests/support/test_support.h"
+#include "tests/verify/content_signing/content_signing_fixtures.h"
+#include "tests/verify/content_signing/forgery_fixtures.h"
+#include "tests/verify/content_signing/hidden_revision_fixtures.h"
 #include "verifier/integrity/field_verification.h"
 
 namespace {

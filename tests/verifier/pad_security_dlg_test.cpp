@@ -15,7 +15,7 @@
 #include "tests/verifier/gui_harness.h"
 #include "tests/verifier/source_fixtures.h"
 #include "verifier/hscroll_list_box.h"
-#include "verify/pad_signature.h"
+#include "verify/keys/pad_signature.h"
 #include "verify/signature_field_info.h"
 
 namespace {

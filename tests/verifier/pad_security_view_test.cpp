@@ -7,7 +7,7 @@
 
 #include "platform/winapi/string_table.h"
 #include "tests/verify/verify_test_support.h"
-#include "verify/pad_signature.h"
+#include "verify/keys/pad_signature.h"
 #include "verify/signature_field_info.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/keys/content_signing_fixtures.h"
-#include "tests/keys/reading_forgery_fixtures.h"
 #include "tests/support/test_support.h"
+#include "tests/verify/content_signing/content_signing_fixtures.h"
+#include "tests/verify/content_signing/reading_forgery_fixtures.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "support/test_paths.h"
-#include "tests/keys/key_fixtures.h"
 #include "tests/support/test_support.h"
+#include "tests/verify/keys/key_fixtures.h"
 
 namespace verifiertest {
 namespace {

@@ -12,11 +12,11 @@
 #include <QString>
 #include <algorithm>
 
-#include "tests/keys/key_fixtures.h"
 #include "tests/support/test_support.h"
 #include "tests/verifier/gui_harness.h"
 #include "tests/verifier/revision_fixtures.h"
 #include "tests/verifier/workflow_log.h"
+#include "tests/verify/keys/key_fixtures.h"
 #include "verifier/core/signed_revision.h"
 #include "verifier/pad_security_dlg.h"
 #include "verifier/signature_viewing.h"

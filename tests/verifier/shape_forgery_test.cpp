@@ -16,8 +16,8 @@
 
 #include "platform/winapi/format_text.h"
 #include "platform/winapi/string_table.h"
-#include "tests/keys/content_signing_fixtures.h"
 #include "tests/support/test_support.h"
+#include "tests/verify/content_signing/content_signing_fixtures.h"
 #include "verify/dokmora_strings.h"
 
 namespace {

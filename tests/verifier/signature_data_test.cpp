@@ -12,7 +12,7 @@
 #include "tests/verifier/gui_harness.h"
 #include "tests/verifier/integrity_fixtures.h"
 #include "tests/verifier/workflow_log.h"
-#include "verify/pad_signature.h"
+#include "verify/keys/pad_signature.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/keys/content_signing_fixtures.h"
-#include "tests/keys/update_byte_forgery_fixtures.h"
 #include "tests/support/test_support.h"
+#include "tests/verify/content_signing/content_signing_fixtures.h"
+#include "tests/verify/content_signing/update_byte_forgery_fixtures.h"
 
 namespace {
 

@@ -27,9 +27,9 @@
 #include "tests/support/test_support.h"
 #include "tests/verifier/source_fixtures.h"
 #include "verifier/core/field_view_rect.h"
-#include "verify/content_signature.h"
-#include "verify/pdf_revision_reader.h"
-#include "verify/widget_drawing.h"
+#include "verify/content_signing/content_signature.h"
+#include "verify/drawing/widget_drawing.h"
+#include "verify/pdf/pdf_revision_reader.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "verify/pdf_object.h"
+#include "verify/pdf/pdf_object.h"
 
 namespace {
 

@@ -52,10 +52,10 @@
 #include "verifier/integrity/field_verification.h"
 #include "verifier/integrity/seal_texts.h"
 #include "verifier/integrity/signature_history.h"
-#include "verify/content_signing_check.h"
-#include "verify/content_signing_fields.h"
+#include "verify/content_signing/content_signing_check.h"
+#include "verify/content_signing/content_signing_fields.h"
 #include "verify/dokmora_strings.h"
-#include "verify/drawn_page_comparison.h"
+#include "verify/drawing/drawn_page_comparison.h"
 #include "verify/text_convert.h"
 
 namespace {

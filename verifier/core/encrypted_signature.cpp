@@ -2,10 +2,10 @@
 
 #include "signdata/raw_data.h"
 #include "signdata/sign_data_blob.h"
-#include "verify/bio_decryption.h"
-#include "verify/key_bytes.h"
-#include "verify/pad_block.h"
-#include "verify/private_key_file.h"
+#include "verify/keys/bio_decryption.h"
+#include "verify/keys/key_bytes.h"
+#include "verify/keys/pad_block.h"
+#include "verify/keys/private_key_file.h"
 #include "verify/signature_field_info.h"
 
 namespace dokmora {

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "signdata/rect32.h"
-#include "verify/widget_drawing.h"
+#include "verify/drawing/widget_drawing.h"
 
 namespace dokmora {
 

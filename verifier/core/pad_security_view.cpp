@@ -5,7 +5,7 @@
 #include "platform/winapi/format_text.h"
 #include "platform/winapi/hresult.h"
 #include "platform/winapi/string_table.h"
-#include "verify/pad_signature.h"
+#include "verify/keys/pad_signature.h"
 #include "verify/shown_text.h"
 #include "verify/signature_field_info.h"
 #include "verify/text_convert.h"

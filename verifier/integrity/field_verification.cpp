@@ -10,12 +10,12 @@
 #include "platform/winapi/string_table.h"
 #include "platform/winapi/text_encoding.h"
 #include "verifier/integrity/seal_texts.h"
-#include "verify/byte_range.h"
-#include "verify/dictionary_value.h"
 #include "verify/hex_text.h"
-#include "verify/pdf_revision_reader.h"
-#include "verify/pdf_signature_dictionary.h"
+#include "verify/pdf/dictionary_value.h"
+#include "verify/pdf/pdf_revision_reader.h"
 #include "verify/shown_text.h"
+#include "verify/signatures/byte_range.h"
+#include "verify/signatures/pdf_signature_dictionary.h"
 #include "verify/text_convert.h"
 
 namespace dokmora {

@@ -34,11 +34,11 @@
 #include <vector>
 
 #include "platform/winapi/hresult.h"
-#include "verify/byte_range_verification.h"
-#include "verify/document_seal.h"
-#include "verify/document_verification.h"
-#include "verify/pdf_revision_reader.h"
+#include "verify/pdf/pdf_revision_reader.h"
 #include "verify/signature_field_info.h"
+#include "verify/signatures/byte_range_verification.h"
+#include "verify/signatures/document_seal.h"
+#include "verify/signatures/document_verification.h"
 
 class ReportSink;
 namespace pdflib {

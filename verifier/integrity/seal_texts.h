@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "verify/document_seal.h"
+#include "verify/signatures/document_seal.h"
 
 namespace dokmora {
 

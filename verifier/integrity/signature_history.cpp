@@ -12,13 +12,13 @@
 #include "platform/winapi/format_text.h"
 #include "platform/winapi/string_table.h"
 #include "verifier/integrity/field_verification.h"
-#include "verify/content_signature.h"
+#include "verify/content_signing/content_signature.h"
 #include "verify/hex_text.h"
-#include "verify/pdf_signature_dictionary.h"
+#include "verify/pdf/xref_chain.h"
 #include "verify/shown_text.h"
-#include "verify/signature_scan.h"
+#include "verify/signatures/pdf_signature_dictionary.h"
+#include "verify/signatures/signature_scan.h"
 #include "verify/text_convert.h"
-#include "verify/xref_chain.h"
 
 namespace dokmora {
 namespace {

@@ -9,8 +9,8 @@
 // its own for each, and the field checker a line with a non-zero status.
 //
 // Every signature and content-signing record the file's bytes hold is found by a scan of them
-// (verify/signature_scan.h), whichever revision, object stream or section holds it. What a
-// revision showed, and what the document shows now, are read by the PDF library (qpdf), as the
+// (verify/signatures/signature_scan.h), whichever revision, object stream or section holds it. What
+// a revision showed, and what the document shows now, are read by the PDF library (qpdf), as the
 // verifier reads every field: the revision a signature covers is the file's first bytes up to
 // where its signed ranges end; a content-signing record's is the file up to the end of the
 // revision its field was written in.
@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "verify/content_signing_fields.h"
+#include "verify/content_signing/content_signing_fields.h"
 
 namespace pdflib {
 class PdfLibraryBinding;
