@@ -252,7 +252,7 @@ TEST(ReadPdfSignatureBioData, BiometricDataRules) {
        S_OK,
        {1, 2, 3, 4, 5, 6, 7, 8},
        u"0102030405060708"},
-      // Part 2 missing: part 3 is not read.
+      // No /bPRO_sigBioData2: /bPRO_sigBioData3 is not read.
       {"/bPRO_sigBioData (0102)/bPRO_sigBioData1 (0304)/bPRO_sigBioData3 (0506070809)",
        E_FAIL,
        {},
