@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -323,41 +324,41 @@ class ShapeCheck {
   }
 
   // The appearance: a form whose box is four numbers, with at most the fonts it names.
-  void CheckAppearance(int appearance_) {
-    const PdfObject* look = file_.Object(appearance_, k_);
+  void CheckAppearance(int number) {
+    const PdfObject* look = file_.Object(number, k_);
     if (!look || !look->isStream) {
-      departures_.push_back({Kind::kOtherValue, appearance_, "/AP /N"});
+      departures_.push_back({Kind::kOtherValue, number, "/AP /N"});
       return;
     }
     const PdfObject& a = *look;
-    OnlyKeys(a, appearance_, {"Type", "Subtype", "BBox", "Resources", "Length"});
-    Expect(a, appearance_, "Type", false, [](const PdfObject& v) { return v.isName("XObject"); });
-    Expect(a, appearance_, "Subtype", true, [](const PdfObject& v) { return v.isName("Form"); });
-    Expect(a, appearance_, "Length", true, [](const PdfObject& v) { return v.isInteger(); });
-    Expect(a, appearance_, "BBox", true, [](const PdfObject& v) { return NumbersArray(v, 4); });
+    OnlyKeys(a, number, {"Type", "Subtype", "BBox", "Resources", "Length"});
+    Expect(a, number, "Type", false, [](const PdfObject& v) { return v.isName("XObject"); });
+    Expect(a, number, "Subtype", true, [](const PdfObject& v) { return v.isName("Form"); });
+    Expect(a, number, "Length", true, [](const PdfObject& v) { return v.isInteger(); });
+    Expect(a, number, "BBox", true, [](const PdfObject& v) { return NumbersArray(v, 4); });
     const PdfObject* resources = a.FindSet("Resources");
     if (!resources) return;
     if (resources->isReference()) {
-      departures_.push_back({Kind::kReference, appearance_, "/Resources"});
+      departures_.push_back({Kind::kReference, number, "/Resources"});
       return;
     }
     if (!resources->isDictionary()) {
-      departures_.push_back({Kind::kOtherValue, appearance_, "/Resources"});
+      departures_.push_back({Kind::kOtherValue, number, "/Resources"});
       return;
     }
-    OnlyKeys(*resources, appearance_, {"Font", "ProcSet"}, "/Resources");
+    OnlyKeys(*resources, number, {"Font", "ProcSet"}, "/Resources");
     if (const PdfObject* fonts = resources->FindSet("Font")) {
       const bool named =
           fonts->isDictionary() && std::all_of(fonts->items.begin(), fonts->items.end(),
                                                [](const PdfObject& v) { return v.isReference(); });
-      if (!named) departures_.push_back({Kind::kOtherValue, appearance_, "/Resources /Font"});
+      if (!named) departures_.push_back({Kind::kOtherValue, number, "/Resources /Font"});
     }
     if (const PdfObject* sets = resources->FindSet("ProcSet")) {
       const bool names = sets->isArray() && std::all_of(sets->items.begin(), sets->items.end(),
                                                         [](const PdfObject& v) {
                                                           return v.kind == PdfObject::Kind::kName;
                                                         });
-      if (!names) departures_.push_back({Kind::kOtherValue, appearance_, "/Resources /ProcSet"});
+      if (!names) departures_.push_back({Kind::kOtherValue, number, "/Resources /ProcSet"});
     }
   }
 
@@ -440,6 +441,7 @@ class ShapeCheck {
       static constexpr const char* kKinds[] = {"null",   "boolean",    "number",
                                                "number", "name",       "string",
                                                "array",  "dictionary", "reference"};
+      static_assert(std::size(kKinds) == static_cast<std::size_t>(PdfObject::Kind::kReference) + 1);
       holds = kKinds[static_cast<std::size_t>(object->kind)];
     }
     const auto [at, fresh] = foreignByKeys_.try_emplace(holds, departures_.size());

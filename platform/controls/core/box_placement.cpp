@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <limits>
 
 namespace controls {
@@ -56,6 +57,15 @@ Point32 ToPoint(const Box& b) {
   return {ToInt32(b.x), ToInt32(b.y)};
 }
 
+// A box of `w` x `h` `g` pixels from `keep`: to its right and left at height `y`, below and
+// above it at `x`.
+std::array<Box, 4> FourSides(const Rect32& keep, std::int64_t g, std::int64_t w, std::int64_t h,
+                             std::int64_t x, std::int64_t y) {
+  return {Box{std::int64_t{keep.right} + g, y, w, h}, Box{std::int64_t{keep.left} - g - w, y, w, h},
+          Box{x, std::int64_t{keep.bottom} + g, w, h},
+          Box{x, std::int64_t{keep.top} - g - h, w, h}};
+}
+
 }  // namespace
 
 std::optional<Point32> ClearPlace(std::int32_t width, std::int32_t height, const Rect32& keep,
@@ -73,16 +83,13 @@ std::optional<Point32> ClearPlace(std::int32_t width, std::int32_t height, const
   const std::int64_t lowered = avoid.IsEmpty() ? y
                                                : Inside(std::max<std::int64_t>(y, avoid.bottom), h,
                                                         screen.top, screen.bottom);
-  const std::array<Box, 6> beside = {Box{std::int64_t{keep.right} + g, y, w, h},
-                                     Box{std::int64_t{keep.left} - g - w, y, w, h},
-                                     Box{x, std::int64_t{keep.bottom} + g, w, h},
-                                     Box{x, std::int64_t{keep.top} - g - h, w, h},
-                                     Box{std::int64_t{keep.right} + g, lowered, w, h},
-                                     Box{std::int64_t{keep.left} - g - w, lowered, w, h}};
-  const Box* best = nullptr;
-  for (const Box& b : beside) {
-    if (!OnScreen(b, screen) || Covered(b, keep) != 0 || Meets(b, avoid)) continue;
-    if (!best || Distance(b, preferred) < Distance(*best, preferred)) best = &b;
+  // Below and above the mark the lowered places are the same as the others.
+  std::optional<Box> best;
+  for (const std::int64_t atY : {y, lowered}) {
+    for (const Box& b : FourSides(keep, g, w, h, x, atY)) {
+      if (!OnScreen(b, screen) || Covered(b, keep) != 0 || Meets(b, avoid)) continue;
+      if (!best || Distance(b, preferred) < Distance(*best, preferred)) best = b;
+    }
   }
   if (!best) return std::nullopt;
   return ToPoint(*best);
@@ -105,9 +112,7 @@ Point32 PlaceBeside(std::int32_t width, std::int32_t height, const Rect32& keep,
   }
   const std::int64_t x = Inside(preferred.x, w, room.left, room.right);
   const std::int64_t y = Inside(preferred.y, h, room.top, room.bottom);
-  const std::array<Box, 4> beside = {
-      Box{std::int64_t{keep.right} + g, y, w, h}, Box{std::int64_t{keep.left} - g - w, y, w, h},
-      Box{x, std::int64_t{keep.bottom} + g, w, h}, Box{x, std::int64_t{keep.top} - g - h, w, h}};
+  const std::array<Box, 4> beside = FourSides(keep, g, w, h, x, y);
   Box chosen{x, y, w, h};
   std::int64_t least = Covered(chosen, keep);
   for (const Box& b : beside) {
